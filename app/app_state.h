@@ -1,0 +1,42 @@
+#pragma once
+
+// The state that lives for the whole run and is shared by the windows. One object, owned by
+// the application and handed to the windows, so a test can start from a fresh one.
+
+#include <cstdint>
+#include <string>
+
+#include "store/reference_store.h"
+
+namespace corvane {
+
+inline constexpr char kAppTitle[] = "Corvane v1.1";
+
+struct AppState {
+  std::string AppTitle;  // set by the main window's load
+
+  // The values of the reference last loaded into the editor; the phonebook look-ups use its
+  // Path. SelectedKey is the list entry that was loaded or is being removed.
+  ReferenceSettings CurrentReference;
+  std::string SelectedKey;
+
+  bool Loading = false;
+  bool EditExpanded = false;
+  bool AdvancedExpanded = false;
+  bool IgnoreNextResize = false;
+  bool SuppressFieldClick = false;
+
+  // Base geometry recorded at start-up, in twips.
+  double BaseFrameHeight = 0;
+  double BaseWindowHeight = 0;
+  double BaseWindowWidth = 0;
+  double BaseCancelTop = 0;
+  int32_t BaseApplyTop = 0;
+
+  std::string CategoryFlags;
+
+  std::string WizardPreference;
+  int16_t WizardPage = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,1 @@
+#include "messaging/service_registration.h"

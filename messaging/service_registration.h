@@ -1,0 +1,28 @@
+#pragma once
+
+// Lists the address-book provider as a service in the messaging system's service file
+// "mapisvc.inf" in the system directory, and reads or writes one entry of an INI file.
+
+#include <string>
+
+#include "platform/ini_files.h"
+
+namespace corvane {
+
+// One entry, cut to 80 characters; defaultValue when the file, section or key is missing.
+std::string ReadIniValue(const IniFiles& ini, const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& defaultValue);
+// One entry; a failure is not reported.
+void WriteIniValue(IniFiles& ini, const std::string& file, const std::string& section,
+                   const std::string& key, const std::string& value);
+
+// The service file path: systemDirectory + "\mapisvc.inf" (the native separator elsewhere).
+std::string ServiceFilePath(const std::string& systemDirectory);
+
+// Writes the service's eleven entries into the service file of systemDirectory unless the
+// file is missing or its entry "DOVRENIXAB" of "Services" is not empty. Reports nothing.
+void RegisterProviderService(IniFiles& ini, const std::string& systemDirectory);
+// The same with the platform's INI routines and system directory.
+void RegisterProviderService();
+
+}  // namespace corvane

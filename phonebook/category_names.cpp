@@ -1,0 +1,1 @@
+#include "phonebook/category_names.h"

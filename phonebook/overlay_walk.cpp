@@ -1,0 +1,1 @@
+#include "phonebook/overlay_walk.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+// The phonebook's ISAM library as Corvane calls it: four operations, every argument by
+// reference, texts that the library may replace. The library is a separate component loaded
+// at run time by file name; Corvane never links against it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace corvane {
+
+// The "extra value of any type" of VmxGet: Corvane never sets or reads it, only passes back
+// what the library left in it.
+struct IsamExtraValue {
+  int32_t kind = 0;  // 0: empty
+  double number = 0;
+  std::string text;
+};
+
+class IsamLibrary {
+ public:
+  virtual ~IsamLibrary() = default;
+  virtual int16_t VmxOpen(std::string& fileName, int16_t first, int16_t second, int32_t& handle,
+                          const std::string& accessText) = 0;
+  virtual int16_t VmxBOF(int32_t handle, int16_t index) = 0;
+  virtual int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
+                         std::string& key, std::string& entryText, IsamExtraValue& extra) = 0;
+  virtual int16_t VmxClose(int32_t handle) = 0;
+};
+
+// Loads the library by file name (libvbis4032.so, vbis4032.dll) from the program's own
+// folder or the system's library locations, never the current folder. When it cannot be
+// loaded, or lacks an operation, every call of the result returns a non-zero status.
+std::unique_ptr<IsamLibrary> LoadIsamLibrary();
+
+}  // namespace corvane

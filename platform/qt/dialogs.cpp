@@ -1,0 +1,64 @@
+#include "platform/qt/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+
+namespace corvane {
+
+MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const QString& text,
+                                   MessageIcon icon, MessageButtons buttons) {
+  QMessageBox box(parent);
+  box.setWindowTitle(title);
+  box.setText(text);
+  switch (icon) {
+    case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+  }
+  if (buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return MessageAnswer::Ok;
+}
+
+std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogRequest& request) {
+  // "Description|pattern" becomes Qt's "Description (pattern)"; a description that already
+  // ends in the pattern in brackets is taken as it is.
+  QString filter = request.filter;
+  const qsizetype bar = filter.indexOf(u'|');
+  if (bar >= 0) {
+    const QString description = filter.left(bar);
+    const QString pattern = filter.mid(bar + 1);
+    filter = description.contains(u'(') ? description
+                                        : description + QStringLiteral(" (") + pattern + u')';
+  }
+  QFileDialog dialog(parent, request.title, request.initialFolder, filter);
+  dialog.setAcceptMode(request.saveStyle ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.saveStyle ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QString suffix = request.defaultExtension;
+  if (suffix.startsWith(u'.')) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen.first();
+}
+
+void QtKeySender::QueueTab(QWidget* window) {
+  QWidget* target = window ? window : QApplication::activeWindow();
+  if (!target) return;
+  // Posted, not sent: it takes effect after the running handler has returned. The focus
+  // widget receives it so that the ordinary tab-order handling moves the focus.
+  QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+  QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+  QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+}
+
+}  // namespace corvane

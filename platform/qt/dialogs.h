@@ -1,0 +1,67 @@
+#pragma once
+
+// The windows reach message boxes, the file dialog and keystroke injection only through
+// these interfaces, so that tests can script every modal answer.
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace corvane {
+
+enum class MessageIcon { Critical, Question, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // A modal message box; returns when the user has answered.
+  virtual MessageAnswer Show(QWidget* parent, const QString& title, const QString& text,
+                             MessageIcon icon, MessageButtons buttons) = 0;
+};
+
+// The settings of the common file dialog, in the terms the windows set them.
+struct FileDialogRequest {
+  bool cancelIsFailure = false;  // a cancel is reported as no result
+  QString filter;                // "Description|pattern"
+  QString initialFolder;         // empty: the dialog's own default
+  QString title;
+  QString defaultExtension;      // ".isd"
+  QString fileName;              // initial file name
+  bool saveStyle = false;        // false: open style
+};
+
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The chosen file with its full path, or nothing when the user cancelled or it failed.
+  virtual std::optional<QString> Ask(QWidget* parent, const FileDialogRequest& request) = 0;
+};
+
+class KeySender {
+ public:
+  virtual ~KeySender() = default;
+  // Queues a Tab keystroke for window; it moves the focus once the running handler returns.
+  virtual void QueueTab(QWidget* window) = 0;
+};
+
+// Real implementations on Qt.
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  MessageAnswer Show(QWidget* parent, const QString& title, const QString& text, MessageIcon icon,
+                     MessageButtons buttons) override;
+};
+
+class QtFileDialogs : public FileDialogs {
+ public:
+  std::optional<QString> Ask(QWidget* parent, const FileDialogRequest& request) override;
+};
+
+class QtKeySender : public KeySender {
+ public:
+  void QueueTab(QWidget* window) override;
+};
+
+}  // namespace corvane

@@ -1,0 +1,69 @@
+#pragma once
+
+// The per-user hierarchical store of texts: application, section (levels separated by a
+// backslash) and key. On Windows it is the registry, whose layout the address-book provider
+// reads; elsewhere an SQLite database of our own that behaves the same way.
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// A write or delete that the store refused (read-only store, full disk, access denied, a
+// section name it cannot take). The text says what went wrong in words a user can read.
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+
+  // The stored value, or defaultValue when the key or its section does not exist.
+  virtual std::string ReadValue(const std::string& application, const std::string& section,
+                                const std::string& key, const std::string& defaultValue) const = 0;
+  // Stores the value, creating the section and every level above it. Throws StoreError.
+  virtual void WriteValue(const std::string& application, const std::string& section,
+                          const std::string& key, const std::string& value) = 0;
+  // Removes one key; a missing key or section is no error. Throws StoreError.
+  virtual void DeleteValue(const std::string& application, const std::string& section,
+                           const std::string& key) = 0;
+  // Removes the section with all its keys and every section below it. Throws StoreError.
+  virtual void DeleteSection(const std::string& application, const std::string& section) = 0;
+  // Names one level below section, in the store's enumeration order; empty when the section
+  // does not exist or cannot be opened.
+  virtual std::vector<std::string> ListSubsections(const std::string& application,
+                                                   const std::string& section) const = 0;
+
+  // Runs work so that another process sees all of its writes or none of them, where the
+  // store can promise that (the portable store: one transaction). The registry has no
+  // transactions; there the writes simply happen in order. If work throws, the portable
+  // store rolls back and the exception goes on to the caller.
+  virtual void WriteGroup(const std::function<void()>& work) { work(); }
+
+  // Empty when the store can be used; otherwise a message for the user that names the file
+  // (for example a store file that is not a database). Checked once at start-up.
+  virtual std::string Problem() const { return {}; }
+};
+
+// Empty when the store can take section as a section name, otherwise the reason, for the
+// user. Refused: an empty name, an empty level ("A\\B"), a leading or trailing backslash,
+// a level longer than 255 characters.
+std::string SectionNameProblem(const std::string& section);
+
+// The user's own store: the registry on Windows, the SQLite store at
+// DefaultSettingsStorePath() elsewhere.
+std::unique_ptr<SettingsStore> OpenUserSettingsStore();
+
+#ifndef _WIN32
+// $XDG_CONFIG_HOME/corvane/settings.sqlite3, or ~/.config/corvane/settings.sqlite3.
+std::string DefaultSettingsStorePath();
+// The portable store in the given file. Nothing is created until the first write.
+std::unique_ptr<SettingsStore> OpenSqliteSettingsStore(const std::string& path);
+#endif
+
+}  // namespace corvane

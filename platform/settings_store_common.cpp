@@ -1,0 +1,44 @@
+#include <cstddef>
+
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+namespace {
+
+// Characters, not bytes: a registry key name holds at most 255 characters. Native texts are
+// UTF-8 off Windows, single-byte ANSI on Windows.
+std::size_t CharacterCount(const std::string& text) {
+#ifdef _WIN32
+  return text.size();
+#else
+  std::size_t count = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++count;
+  }
+  return count;
+#endif
+}
+
+}  // namespace
+
+std::string SectionNameProblem(const std::string& section) {
+  constexpr std::size_t kMaxLevel = 255;
+  if (section.empty()) return "The name is empty.";
+  if (section.front() == '\\') return "The name must not begin with a backslash.";
+  if (section.back() == '\\') return "The name must not end with a backslash.";
+  std::size_t start = 0;
+  while (start <= section.size()) {
+    std::size_t end = section.find('\\', start);
+    if (end == std::string::npos) end = section.size();
+    const std::string level = section.substr(start, end - start);
+    if (level.empty()) return "The name must not hold two backslashes in a row.";
+    if (CharacterCount(level) > kMaxLevel) {
+      return "A part of the name between backslashes is longer than 255 characters.";
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace corvane

@@ -1,0 +1,88 @@
+#pragma once
+
+// References as the address-book provider reads them: application "NIMBRA", one section
+// "Address Books\<name>" per reference with ten text values, plus Corvane's two preferences.
+// Every read goes to the store and every change is written at once; nothing is cached.
+
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+inline constexpr char kApplication[] = "NIMBRA";
+inline constexpr char kAddressBooks[] = "Address Books";
+inline constexpr char kMainSection[] = "Main";
+inline constexpr char kWizardPreferenceKey[] = "Corvane Wizard";
+inline constexpr char kSettingsSection[] = "Settings";
+inline constexpr char kDefaultFolderKey[] = "DefaultFolder";
+
+// The ten stored texts of one reference, under keys of the same names.
+struct ReferenceSettings {
+  std::string DisplayName;
+  std::string Path;
+  std::string EmailField;
+  std::string EmailType;
+  std::string DisplayNameFormat;
+  std::string SearchField;
+  std::string SearchValue;
+  std::string SearchLogic;
+  std::string SearchValueTwo;
+  std::string OmitBlankAddresses;
+};
+
+class ReferenceStore {
+ public:
+  explicit ReferenceStore(SettingsStore& store) : store_(store) {}
+
+  // "Address Books\" + name.
+  static std::string SectionFor(const std::string& name);
+  // Empty when name can be a reference's name, otherwise the reason, for the user (see
+  // SectionNameProblem: a backslash nests, an empty level does not).
+  static std::string NameProblem(const std::string& name);
+
+  // One key of the reference, empty when missing.
+  std::string ReadKey(const std::string& name, const std::string& key) const;
+
+  // The wizard's finish: DisplayName, Path, EmailField, EmailType "SMTP", DisplayNameFormat,
+  // SearchField, SearchValue, SearchLogic (all three empty) and OmitBlankAddresses "N", in
+  // this order; SearchValueTwo is neither written nor removed. Throws StoreError; on the
+  // portable store no reader sees part of the nine.
+  void WriteWizardReference(const std::string& name, const std::string& path,
+                            const std::string& emailField, const std::string& displayNameFormat);
+
+  // The editor's Apply: the ten values in their order, values.DisplayName naming the
+  // section. values.SearchValueTwo is written when values.SearchLogic is "BT"; otherwise a
+  // stored non-empty SearchValueTwo is deleted. EmailType is written as values.EmailType
+  // (the editor passes "SMTP"). Throws StoreError.
+  void WriteEditorReference(const ReferenceSettings& values);
+
+  // Removes the reference's section with all its keys. Throws StoreError.
+  void DeleteReference(const std::string& name);
+
+  // The names the main window lists at start-up: the sections below "Address Books" in
+  // enumeration order, less those whose Path lacks "~phone" in any letter case.
+  std::vector<std::string> ListReferences() const;
+
+  // "Corvane Wizard" of section "Main", "Yes" when missing.
+  std::string ReadWizardPreference() const;
+  void WriteWizardPreference(const std::string& value);  // throws StoreError
+  // "DefaultFolder" of section "Settings", empty when missing.
+  std::string ReadDefaultFolder() const;
+
+  SettingsStore& Store() const { return store_; }
+
+ private:
+  SettingsStore& store_;
+};
+
+// The filter pass of the listing in one pass: keeps, in order, the names whose path (from
+// pathOf) contains "~phone" in any letter case.
+template <typename PathOf>
+std::vector<std::string> KeepPhonebookReferences(const std::vector<std::string>& names,
+                                                 PathOf pathOf);
+
+}  // namespace corvane
+
+#include "store/reference_store_inl.h"

@@ -1,0 +1,127 @@
+#pragma once
+
+// Scripted stand-ins for every modal thing a window asks of the platform, and a bundle that
+// wires them with a memory store into WindowServices. Answers are queued before the action;
+// every request is recorded for the test to check.
+
+#include <QString>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/isam_library.h"
+#include "platform/program_starter.h"
+#include "platform/qt/dialogs.h"
+#include "store/reference_store.h"
+#include "support/memory_settings_store.h"
+#include "ui/window_services.h"
+
+namespace corvane::testing {
+
+class ScriptedMessageBoxes : public MessageBoxes {
+ public:
+  struct Shown {
+    QString title, text;
+    MessageIcon icon;
+    MessageButtons buttons;
+  };
+  MessageAnswer Show(QWidget*, const QString& title, const QString& text, MessageIcon icon,
+                     MessageButtons buttons) override {
+    shown.push_back({title, text, icon, buttons});
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answers.empty()) return MessageAnswer::No;  // an unscripted question stops the action
+    const MessageAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<MessageAnswer> answers;
+  std::vector<Shown> shown;
+};
+
+class ScriptedFileDialogs : public FileDialogs {
+ public:
+  std::optional<QString> Ask(QWidget*, const FileDialogRequest& request) override {
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;  // unscripted: the user cancelled
+    std::optional<QString> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::optional<QString>> answers;
+  std::vector<FileDialogRequest> requests;
+};
+
+// Records the request and, like the real one, posts the Tab so that it acts after the handler.
+class RecordingKeySender : public KeySender {
+ public:
+  void QueueTab(QWidget* window) override {
+    ++tabs;
+    real.QueueTab(window);
+  }
+  int tabs = 0;
+  QtKeySender real;
+};
+
+class ScriptedProgramStarter : public ProgramStarter {
+ public:
+  bool StartMailControlPanel(std::string& error) override {
+    ++starts;
+    if (!succeed) error = "The program could not be started.";
+    return succeed;
+  }
+  bool succeed = true;
+  int starts = 0;
+};
+
+// A library that is not there: every call fails, as the loader's fallback does.
+class MissingIsamLibrary : public IsamLibrary {
+ public:
+  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override { return -1; }
+  int16_t VmxBOF(int32_t, int16_t) override { return -1; }
+  int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
+                 IsamExtraValue&) override {
+    return -1;
+  }
+  int16_t VmxClose(int32_t) override { return -1; }
+};
+
+// Everything a window needs, scripted, over a memory store.
+struct ScriptedWindowServices {
+  AppState state;
+  MemorySettingsStore store;
+  ReferenceStore references{store};
+  ScriptedMessageBoxes messages;
+  ScriptedFileDialogs fileDialogs;
+  RecordingKeySender keys;
+  ScriptedProgramStarter programs;
+  MissingIsamLibrary missingIsam;
+  IsamLibrary* isam = &missingIsam;
+  int registrations = 0;
+  int endProgramCalls = 0;
+
+  WindowServices Services() {
+    return WindowServices{state, references, messages, fileDialogs, keys, programs, *isam, "",
+                          [this] { ++registrations; }, [this] { ++endProgramCalls; }};
+  }
+
+  // A listed reference with the wizard's nine values.
+  void AddReference(const std::string& name, const std::string& path = "/data/~phone.isd",
+                    const std::string& emailField = "0", const std::string& format = "L, F") {
+    const std::string section = ReferenceStore::SectionFor(name);
+    store.Put(section, "DisplayName", name);
+    store.Put(section, "Path", path);
+    store.Put(section, "EmailField", emailField);
+    store.Put(section, "EmailType", "SMTP");
+    store.Put(section, "DisplayNameFormat", format);
+    store.Put(section, "SearchField", "");
+    store.Put(section, "SearchValue", "");
+    store.Put(section, "SearchLogic", "");
+    store.Put(section, "OmitBlankAddresses", "N");
+  }
+};
+
+}  // namespace corvane::testing

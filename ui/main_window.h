@@ -1,0 +1,151 @@
+#pragma once
+
+// The start-up window: the reference list, the toolbar with its home-made tooltip, the File
+// menu, the layout states, and inside Frame2 the reference editor and the search features.
+// Controls are public members named as the program names them (and so is each objectName),
+// because the wizard and the Categories window reach into this window the same way.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <map>
+
+#include "ui/window_services.h"
+
+class QAbstractButton;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace corvane {
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  WindowServices& Services() { return services_; }
+  AppState& State() { return services_.state; }
+
+  // The load, once, before the window is first shown (the first-run wizard opens from it).
+  void Load();
+
+  // Commands and the reference list.
+  void RunCommand(int command);
+  void RemoveNimbraRef();
+  void LoadAllABs();
+  void LoadSearchFields();
+  void LogicNormal();
+  void LogicMatches();
+
+  // Layout states.
+  void RecordBaseGeometry();
+  void ExpandForEdit();
+  void ExpandForAdvanced();
+  void CollapseLayout();
+  // The layout steps of CollapseLayout without its list steps.
+  void CollapseGeometry();
+  // Double-click on the background of Frame2.
+  void ToggleTallLayout();
+
+  // Reference editor.
+  void LoadSelectedReference();
+  void NewReferenceInPanel();
+  void BrowseForPhonebook();
+  void ApplyReference();
+
+  // Search features.
+  void FieldChoice();
+  void LogicChoice();
+  void OverlayChoice();
+
+  // Opens the wizard modally at page 0 (startPage -1) or page 5 (startPage 5).
+  void ShowWizard(int16_t startPage);
+
+  // Message box titled AppTitle.
+  MessageAnswer Message(const QString& text, MessageIcon icon,
+                        MessageButtons buttons = MessageButtons::Ok);
+
+  // Window and control geometry in twips, as the layout rules read and set it.
+  double WindowHeightTwips() const;
+  double WindowWidthTwips() const;
+  void SetWindowHeightTwips(double twips);
+  void SetWindowWidthTwips(double twips);
+  double WindowTopTwips() const;
+  void SetWindowTopTwips(double twips);
+  static double HeightTwips(const QWidget* widget);
+  static void SetHeightTwips(QWidget* widget, double twips);
+  static double TopTwips(const QWidget* widget);
+  static void SetTopTwips(QWidget* widget, double twips);
+
+  // ---- Controls of the window (Parts of the main window and its layouts).
+  QWidget* ToolBar = nullptr;
+  std::map<int, QAbstractButton*> toolbutton;  // indices 9, 0, 1, 3, 10, 2
+  QLabel* Label5 = nullptr;
+  QGroupBox* Frame2 = nullptr;
+  QListWidget* ExistingABList = nullptr;
+  QLineEdit* ToolTip1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QComboBox* EmailType = nullptr;
+  QLabel* Label2 = nullptr;
+  QMenu* mFile = nullptr;
+  QAction* mFileNew = nullptr;
+  QAction* mFileModify = nullptr;
+  QAction* mFileDelete = nullptr;
+  QAction* mFileAdvanced = nullptr;
+  QAction* mFileExit = nullptr;
+
+  // ---- Reference editor, inside Frame2.
+  QLabel* Label6 = nullptr;
+  QPushButton* BrosweTB = nullptr;
+  QLineEdit* TBPath = nullptr;
+  QLabel* Label1 = nullptr;
+  QLineEdit* DisplayName = nullptr;
+  QLabel* Label4 = nullptr;
+  std::array<QRadioButton*, 2> ABDisplayNameFormat{};
+  QLabel* Label3 = nullptr;
+  QLineEdit* eMailField = nullptr;
+  QPushButton* CancelNew = nullptr;
+  QPushButton* ApplyNewData = nullptr;
+
+  // ---- Search features, inside Frame2.
+  QLabel* Label10 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLabel* Label8 = nullptr;
+  QComboBox* SearchField = nullptr;
+  QComboBox* Logic = nullptr;
+  QLineEdit* SearchValue = nullptr;
+  QLineEdit* SearchValueTwo = nullptr;
+  QComboBox* OverlayList = nullptr;
+  QCheckBox* OmitChecked = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateEditorControls();
+  void CreateSearchControls();
+  void SetTabOrder();
+  void ConnectEditor();
+  void ConnectSearchControls();
+
+  WindowServices services_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,34 @@
+#pragma once
+
+// Everything a window reaches outside itself: the shared state, the store, the modal
+// dialogs, keystrokes, program start and the phonebook library. The application wires the
+// real ones; tests hand in scripted ones.
+
+#include <functional>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/isam_library.h"
+#include "platform/program_starter.h"
+#include "platform/qt/dialogs.h"
+#include "store/reference_store.h"
+
+namespace corvane {
+
+struct WindowServices {
+  AppState& state;
+  ReferenceStore& references;
+  MessageBoxes& messages;
+  FileDialogs& fileDialogs;
+  KeySender& keys;
+  ProgramStarter& programs;
+  IsamLibrary& isam;
+  std::string isamAccessText;
+  // The main window's activation: lists the provider in the service file.
+  std::function<void()> registerProviderService;
+  // Ends the program at once (the wizard's Cancel with an empty list). The real one does
+  // not return; a test's records the call, so callers return right after it.
+  std::function<void()> endProgram;
+};
+
+}  // namespace corvane
