@@ -10,4 +10,6 @@ AddWizard::AddWizard(MainWindow& main) : QDialog(&main), main_(main) {
 
 AddWizard::~AddWizard() = default;
 
+void MainWindow::ShowWizard(int16_t) {}
+
 }  // namespace corvane

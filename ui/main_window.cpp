@@ -137,7 +137,6 @@ void MainWindow::ExpandForAdvanced() {}
 void MainWindow::CollapseLayout() {}
 void MainWindow::CollapseGeometry() {}
 void MainWindow::ToggleTallLayout() {}
-void MainWindow::ShowWizard(int16_t) {}
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {
   return services_.messages.Show(this, ToQt(State().AppTitle), text, icon, buttons);
