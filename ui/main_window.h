@@ -59,7 +59,9 @@ class MainWindow : public QMainWindow {
   // Double-click on the background of Frame2.
   void ToggleTallLayout();
 
-  // Reference editor.
+  // Reference editor. SelectListEntry makes row the selected entry of ExistingABList and
+  // runs the load at once, nested in the caller, also when that row was selected already.
+  void SelectListEntry(int row);
   void LoadSelectedReference();
   void NewReferenceInPanel();
   void BrowseForPhonebook();

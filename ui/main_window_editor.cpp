@@ -54,6 +54,7 @@ void MainWindow::CreateEditorControls() {
 }
 
 void MainWindow::ConnectEditor() {}
+void MainWindow::SelectListEntry(int) {}
 void MainWindow::LoadSelectedReference() {}
 void MainWindow::NewReferenceInPanel() {}
 void MainWindow::BrowseForPhonebook() {}
