@@ -15,10 +15,16 @@ install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The library and the phonebook tool are built elsewhere in the tree; the package test checks
 # that both end up in the package.
 if(TARGET vbis4032)
-  install(TARGETS vbis4032 LIBRARY DESTINATION lib/corvane RUNTIME DESTINATION lib/corvane)
+  install(TARGETS vbis4032 LIBRARY DESTINATION lib/corvane)
 endif()
 if(TARGET corvane-phonebook)
   install(TARGETS corvane-phonebook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The desktop entry, the AppStream metadata and the hicolor icons are for freedesktop menus and
+# software centres; a Windows install has none of them.
+if(WIN32)
+  return()
 endif()
 
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/corvane.desktop
