@@ -34,6 +34,12 @@ struct LogicDisplay {
 };
 // Stored code to display text; nothing for a text that is not one of the eight codes.
 std::optional<LogicDisplay> LogicDisplayFor(const std::string& code);
+// Only "BT" (between) carries an upper value in SearchValueTwo.
+bool LogicUsesUpperValue(const std::string& code);
+
+// The entry texts that choose the special behaviour of the search-field controls and Apply.
+inline constexpr const char* kCategoryFieldText = "Category";
+inline constexpr const char* kOverlayFieldText = "Overlay";
 
 // The stored SearchField of a chosen entry: its field number with at least two digits.
 std::string StoredSearchField(int32_t fieldNumber);
