@@ -1,0 +1,265 @@
+#include "platform/ini_file_io.h"
+
+#include <atomic>
+#include <cerrno>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#endif
+
+namespace corvane {
+namespace {
+
+std::atomic<unsigned> temporaryCounter{0};
+
+#ifdef _WIN32
+
+constexpr const char* kSeparators = "\\/";
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of(kSeparators);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t cut = path.find_last_of(kSeparators);
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::optional<std::string> ReadHandle(HANDLE file) {
+  std::string content;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    content.reserve(static_cast<std::size_t>(size.QuadPart));
+  }
+  char chunk[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) return std::nullopt;
+    if (got == 0) return content;
+    content.append(chunk, got);
+  }
+}
+
+bool WriteAll(HANDLE file, std::string_view content) {
+  while (!content.empty()) {
+    const DWORD part =
+        content.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(content.size());
+    DWORD written = 0;
+    if (!WriteFile(file, content.data(), part, &written, nullptr) || written == 0) return false;
+    content.remove_prefix(written);
+  }
+  return true;
+}
+
+#else
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  if (cut == std::string::npos) return std::string();
+  return path.substr(0, cut + 1);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const std::size_t cut = path.rfind('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// The file a path names once symbolic links are followed, so the rename replaces the
+// target and leaves the link in place.
+std::string ResolvedPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved(real);
+  std::free(real);
+  return resolved;
+}
+
+#endif
+
+std::string TemporaryName(const std::string& target) {
+#ifdef _WIN32
+  const unsigned long process = GetCurrentProcessId();
+#else
+  const unsigned long process = static_cast<unsigned long>(::getpid());
+#endif
+  return FolderOf(target) + "~" + BaseNameOf(target) + "." + std::to_string(process) + "." +
+         std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> content;
+  if (GetFileType(file) == FILE_TYPE_DISK) content = ReadHandle(file);
+  CloseHandle(file);
+  return content;
+}
+
+bool EditFileAtomically(const std::string& path,
+                        const std::function<std::optional<std::string>(std::string_view)>& edit) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
+
+  std::string current;
+  if (exists) {
+    std::optional<std::string> read = ReadWholeFile(path);
+    if (!read) return false;
+    current = std::move(*read);
+  }
+  const std::optional<std::string> edited = edit(current);
+  if (!edited) return false;
+  if (exists && *edited == current) return true;
+
+  std::string temporary;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+    temporary = TemporaryName(path);
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool written = WriteAll(file, *edited) && FlushFileBuffers(file);
+  CloseHandle(file);
+  bool placed = false;
+  if (written) {
+    if (exists) {
+      // ReplaceFileA keeps the security and, on Windows, the attributes of the file it
+      // replaces; Wine drops the attributes, so they are set again.
+      placed = ReplaceFileA(path.c_str(), temporary.c_str(), nullptr,
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+      if (placed && GetFileAttributesA(path.c_str()) != attributes) {
+        SetFileAttributesA(path.c_str(), attributes);
+      }
+    } else {
+      placed = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    }
+  }
+  if (!placed) DeleteFileA(temporary.c_str());
+  return placed;
+}
+
+#else
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  // Non-blocking, so a FIFO given as the file does not hang the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> content;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    std::string bytes;
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t have = 0;
+    bool failed = false;
+    for (;;) {
+      if (have == bytes.size()) bytes.resize(bytes.size() + 4096);
+      const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        failed = true;
+        break;
+      }
+      if (got == 0) break;
+      have += static_cast<std::size_t>(got);
+    }
+    if (!failed) {
+      bytes.resize(have);
+      content = std::move(bytes);
+    }
+  }
+  ::close(fd);
+  return content;
+}
+
+bool EditFileAtomically(const std::string& path,
+                        const std::function<std::optional<std::string>(std::string_view)>& edit) {
+  if (path.empty()) return false;
+  const std::string target = ResolvedPath(path);
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    if (!S_ISREG(info.st_mode)) return false;
+    // A file nobody may write is read-only even for a user (root) whom the kernel would let
+    // write it, as the Windows read-only attribute is for an administrator.
+    if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
+  }
+
+  std::string current;
+  if (exists) {
+    std::optional<std::string> read = ReadWholeFile(target);
+    if (!read) return false;
+    current = std::move(*read);
+  }
+  const std::optional<std::string> edited = edit(current);
+  if (!edited) return false;
+  if (exists && *edited == current) return true;
+
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temporary = TemporaryName(target);
+    // A new file gets the usual permissions through the umask; a replacement gets the old
+    // file's below, so the temporary starts private.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, *edited);
+  if (ok && exists) {
+    // Ownership first: changing it may clear set-id bits that the mode then restores. Only a
+    // privileged user can give the file away, so a refusal here is not a failure.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      (void)::fchown(fd, info.st_uid, info.st_gid);
+    }
+    ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  // The rename itself lasts only once the folder is on disk.
+  const std::string folder = FolderOf(target);
+  const int dirFd =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (dirFd >= 0) {
+    (void)::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}
+
+#endif
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+#pragma once
+
+// File access of the portable INI routines: whole-file reads and edits that replace the file
+// atomically, so a crash or a failed write never leaves half a file behind.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// The bytes of an ordinary file; nullopt when it is missing, not an ordinary file or cannot
+// be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Hands the file's current bytes (empty for a missing file) to edit and puts what it returns
+// in the file's place: written to a temporary file in the same folder, flushed to disk and
+// renamed over the file, with the file's permissions (POSIX) or attributes (Windows) kept. A
+// symbolic link stays a link; its target is replaced. A missing file is created when its
+// folder exists. False, with the file untouched, when edit returns nullopt, the file is
+// read-only (POSIX: no write permission for anyone or for us) or not an ordinary file, or
+// any step fails. An edit that changes nothing writes nothing.
+bool EditFileAtomically(const std::string& path,
+                        const std::function<std::optional<std::string>(std::string_view)>& edit);
+
+}  // namespace corvane
