@@ -177,7 +177,12 @@ void AddWizard::CreatePage(int page) {
 
   static constexpr double kBodyHeights[kPages] = {2620, 2620, 2620, 2620, 2620, 1455,
                                                   1455, 1785, 1125, 2265, 2175};
-  BigLabel[page] = label("BigLabel", TwipsRect(150, 840, 4455, kBodyHeights[page]), font());
+  // Liberation Sans sets body text a little wider than the face these labels were sized
+  // for; slightly tighter letters give the lines the original wrap, and the longest body
+  // (page 0) its last line.
+  QFont body = font();
+  body.setLetterSpacing(QFont::PercentageSpacing, 96);
+  BigLabel[page] = label("BigLabel", TwipsRect(150, 840, 4455, kBodyHeights[page]), body);
   BigLabel[page]->setWordWrap(true);
 
   if (page == kLastPage) {

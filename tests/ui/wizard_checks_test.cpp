@@ -1,0 +1,203 @@
+// What the wizard checks before it lets the user on: the path, the description and the
+// telephone field number; and the boxes that feed them (Browse, the path's key filter, the
+// copy of the description into the main window).
+
+#include <QClipboard>
+#include <cctype>
+
+#include "wizard_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using WizardChecksTest = WizardTest;
+
+TEST_F(WizardChecksTest, StaysOnTheFilePageWithoutAPath) {
+  Open(5);
+  Next();
+  EXPECT_EQ(ShownPage(), 5);
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
+TEST_F(WizardChecksTest, StaysOnTheDescriptionPageWhenItIsEmpty) {
+  Open(5);
+  FillIn(QStringLiteral("/data/~phone.isd"), QString(), QStringLiteral("1"));
+  EXPECT_EQ(ShownPage(), 6);
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_EQ(wizard->focusWidget(), wizard->DisplayName);
+}
+
+// Only the list is consulted; a listed name in other letter case names the same store
+// section and is refused like the name itself. A name the store cannot take is refused with
+// the store's reason.
+struct DescriptionCase {
+  const char* name;
+  const char* description;
+  bool accepted;
+  MessageIcon icon;
+  const char* messageStart;
+};
+
+const DescriptionCase kDescriptions[] = {
+    {"Listed", "Office", false, MessageIcon::Information, "This description has already been used."},
+    {"ListedInOtherCase", "OFFICE", false, MessageIcon::Information,
+     "This description has already been used."},
+    {"ListedPlusBlank", "office ", true, MessageIcon::Information, ""},
+    {"StoredButUnlisted", "Unlisted", true, MessageIcon::Information, ""},
+    {"LeadingBackslash", "\\Office", false, MessageIcon::Critical, "This description cannot be used."},
+    {"EmptyLevel", "Home\\\\Office", false, MessageIcon::Critical,
+     "This description cannot be used."},
+};
+
+class WizardDescriptionTest : public WizardTest,
+                              public ::testing::WithParamInterface<DescriptionCase> {};
+
+TEST_P(WizardDescriptionTest, RefusesNamesTheListOrTheStoreAlreadyHolds) {
+  const DescriptionCase& c = GetParam();
+  ListReference("Office");
+  services.AddReference("Unlisted");
+  Open(5);
+  FillIn(QStringLiteral("/data/~phone.isd"), QString::fromLatin1(c.description), QStringLiteral("1"));
+  if (c.accepted) {
+    EXPECT_EQ(ShownPage(), 8);
+    EXPECT_TRUE(services.messages.shown.empty());
+    return;
+  }
+  EXPECT_EQ(ShownPage(), 6);
+  EXPECT_EQ(wizard->focusWidget(), wizard->DisplayName);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  const auto& message = services.messages.shown.front();
+  EXPECT_TRUE(message.text.startsWith(QString::fromLatin1(c.messageStart))) << message.text.toStdString();
+  EXPECT_EQ(message.icon, c.icon);
+  EXPECT_EQ(message.title, "Corvane v1.1");
+  if (c.icon == MessageIcon::Critical) {
+    EXPECT_GT(message.text.size(), QString::fromLatin1(c.messageStart).size()) << "says why";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptions, WizardDescriptionTest, ::testing::ValuesIn(kDescriptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WizardChecksTest, RefusedNameIsNeverWritten) {
+  ListReference("Office");
+  Open(5);
+  FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Trailing\\"), QStringLiteral("1"));
+  ASSERT_EQ(ShownPage(), 6);
+  wizard->DisplayName->setText(QStringLiteral("Fixed"));
+  Next();
+  wizard->eMailField->setText(QStringLiteral("1"));
+  Next();
+  Next();
+  Next();
+  EXPECT_FALSE(wizard->isVisible());
+  for (const auto& call : services.store.log) {
+    EXPECT_EQ(call.section.find("Trailing"), std::string::npos) << call.section;
+  }
+  EXPECT_EQ(Stored("Fixed", "DisplayName"), "Fixed");
+}
+
+// The field number is read as the number a text begins with; 1 to 20 pass, and the store
+// receives one less, rounded.
+struct FieldCase {
+  const char* text;
+  bool passes;
+  const char* stored;
+};
+
+const FieldCase kFields[] = {
+    {"0", false, ""},     {"21", false, ""},    {"", false, ""},      {"abc", false, ""},
+    {"-3", false, ""},    {"20.4", false, ""},  {"1", true, "0"},     {"20", true, "19"},
+    {"7abc", true, "6"},  {"  7", true, "6"},   {"2.5", true, "2"},   {"19.6", true, "19"},
+};
+
+class WizardFieldTest : public WizardTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(WizardFieldTest, KeepsPageSevenUnlessTheNumberLiesFromOneToTwenty) {
+  const FieldCase& c = GetParam();
+  ListReference("Office");
+  Open(5);
+  FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Clients"), QString::fromLatin1(c.text));
+  EXPECT_TRUE(services.messages.shown.empty());
+  if (!c.passes) {
+    EXPECT_EQ(ShownPage(), 7);
+    EXPECT_EQ(wizard->focusWidget(), wizard->eMailField);
+    return;
+  }
+  ASSERT_EQ(ShownPage(), 8);
+  Next();
+  Next();
+  EXPECT_FALSE(wizard->isVisible());
+  EXPECT_EQ(Stored("Clients", "EmailField"), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, WizardFieldTest, ::testing::ValuesIn(kFields),
+                         [](const auto& info) {
+                           std::string name = info.param.passes ? "Passes_" : "Stays_";
+                           for (char c : std::string(info.param.text)) {
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           }
+                           return info.param.text[0] ? name : name + "empty";
+                         });
+
+TEST_F(WizardChecksTest, BrowseFillsBothPathBoxesWithTheDialogSettings) {
+  services.store.Put("Settings", "DefaultFolder", "/home/user/phone");
+  main->TBPath->setText(QStringLiteral("kept"));
+  Open(5);
+  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);  // unscripted: the user cancels
+  EXPECT_EQ(main->TBPath->text(), "kept");
+  EXPECT_TRUE(wizard->TBPath->text().isEmpty());
+
+  services.fileDialogs.answers.push_back(QStringLiteral("/home/user/phone/~phone.isd"));
+  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  EXPECT_EQ(main->TBPath->text(), "/home/user/phone/~phone.isd");
+  EXPECT_EQ(wizard->TBPath->text(), "/home/user/phone/~phone.isd");
+
+  ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
+  const FileDialogRequest& request = services.fileDialogs.requests.back();
+  EXPECT_TRUE(request.cancelIsFailure);
+  EXPECT_EQ(request.filter, "Nimbra Telephone Book File (~phone.isd)|~phone.isd");
+  EXPECT_EQ(request.initialFolder, "/home/user/phone");
+  EXPECT_EQ(request.title, " Selected Desired Telephone Book File.");
+  EXPECT_EQ(request.defaultExtension, ".isd");
+  EXPECT_EQ(request.fileName, "~phone.isd");
+  EXPECT_FALSE(request.saveStyle);
+  EXPECT_TRUE(services.messages.shown.empty());
+}
+
+TEST_F(WizardChecksTest, TypingIntoThePathChangesNothingButDeleteStillWorks) {
+  Open(5);
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
+  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  QApplication::clipboard()->setText(QStringLiteral("/elsewhere/"));
+  QLineEdit* path = wizard->TBPath;
+  path->setFocus();
+  path->setCursorPosition(0);
+  QTest::keyClicks(path, QStringLiteral("xyz/"));
+  QTest::keyClick(path, Qt::Key_Backspace);
+  QTest::keyClick(path, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(path->text(), "/data/~phone.isd");
+  QTest::keyClick(path, Qt::Key_Delete);
+  EXPECT_EQ(path->text(), "data/~phone.isd");
+  // Enter still reaches the default button.
+  QTest::keyClick(path, Qt::Key_Return);
+  EXPECT_EQ(ShownPage(), 6);
+}
+
+TEST_F(WizardChecksTest, LeavingTheDescriptionCopiesItIntoTheMainWindow) {
+  ListReference("Office");
+  Open(5);
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
+  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  Next();
+  ASSERT_EQ(wizard->focusWidget(), wizard->DisplayName);
+  QTest::keyClicks(wizard->DisplayName, QStringLiteral("Clients"));
+  EXPECT_TRUE(main->DisplayName->text().isEmpty());
+  QTest::keyClick(wizard->DisplayName, Qt::Key_Tab);
+  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  Cancel();
+  EXPECT_FALSE(wizard->isVisible());
+  EXPECT_EQ(main->DisplayName->text(), "Clients");
+}
+
+}  // namespace
+}  // namespace corvane::testing
