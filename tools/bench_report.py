@@ -35,6 +35,10 @@ def main():
             if bench.get("run_type") == "aggregate" and bench.get("aggregate_name") != "median":
                 continue
             name = bench.get("run_name", bench["name"])
+            # UseRealTime() and friends append their own parts to the name.
+            for suffix in ("/real_time", "/process_time", "/manual_time"):
+                if name.endswith(suffix):
+                    name = name[: -len(suffix)]
             runs[name] = bench
 
     figures = []
