@@ -110,8 +110,18 @@ TEST_F(WizardModalTest, ShowWizardOnAnEmptyListEndsWithTheNewNameUnselected) {
   EXPECT_EQ(main->ExistingABList->currentRow(), -1);
 }
 
+// The real end of the program does not return; a recorded one must still hand control
+// back to the opener, without the close's second write.
+TEST_F(WizardModalTest, CancelOnAnEmptyListEndsTheProgramAndReturnsToTheOpener) {
+  WhenWizardOpens([](AddWizard& open) { open.Command3->click(); });
+  main->ShowWizard(-1);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(services.endProgramCalls, 1);
+  EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));
+  EXPECT_EQ(main->ExistingABList->count(), 0);
+}
+
 TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown) {
-  services.state.AppTitle.clear();
   int registrationsDuringWizard = -1;
   bool mainShownDuringWizard = true;
   WhenWizardOpens([&](AddWizard& open) {
@@ -121,10 +131,7 @@ TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown)
     WalkToFinish(open, services.fileDialogs, QStringLiteral("Clients"));
   });
   main->Load();
-  if (services.state.AppTitle.empty() && opened == 0) {
-    GTEST_SKIP() << "the main window's load does not run yet";
-  }
-  EXPECT_EQ(opened, 1);
+  ASSERT_EQ(opened, 1);
   EXPECT_EQ(registrationsDuringWizard, 0);
   EXPECT_FALSE(mainShownDuringWizard);
   EXPECT_FALSE(services.state.Loading);
