@@ -3,8 +3,6 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyle>
-#include <QStyleFactory>
 #include <cstdlib>
 
 #include "app/app_state.h"
@@ -17,24 +15,10 @@
 #include "store/reference_store.h"
 #include "ui/main_window.h"
 
-namespace {
-
-void ApplyClassicLook(QApplication& app) {
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
-    app.setStyle(style);
-    app.setPalette(style->standardPalette());
-  }
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPointSizeF(8);
-  app.setFont(font);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvane"));
-  ApplyClassicLook(app);
+  corvane::ApplyClassicLook(app);
 
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
   const std::string problem = settings->Problem();
@@ -59,6 +43,7 @@ int main(int argc, char** argv) {
                                    [] { std::exit(0); }};
   corvane::MainWindow window(services);
   window.Load();
+  if (window.ProgramEnded()) return 0;
   window.show();
   return app.exec();
 }

@@ -1,34 +1,140 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QResizeEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
-#include <QToolButton>
 
+#include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
+#include "store/reference_store.h"
+#include "ui/toolbar_button.h"
 #include "ui/twips.h"
 
 namespace corvane {
 
+namespace {
+
+// The toolbar's home-made tip: a one-line text box in the system's tooltip colours with a
+// single-line border. It draws no frame of its own, so the text gets the whole width that
+// the layout gives it (its text's width + 100 twips).
+class TipBox : public QLineEdit {
+ public:
+  TipBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Text), 0));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+};
+
+// The tag of ToolTip1 when it was laid out for no button.
+constexpr int kNoButton = 200;
+
+// The toolbar and its buttons as laid out, in twips; the tip is placed from these places.
+constexpr double kToolBarLeft = 30, kToolBarTop = 8, kToolBarWidth = 7185, kToolBarHeight = 405;
+constexpr double kButtonTop = 15, kButtonWidth = 360, kButtonHeight = 330;
+struct ButtonPlace {
+  int index;
+  double left;
+  const char* tag;
+};
+constexpr ButtonPlace kButtons[] = {
+    {9, 8, "Define A New Reference"}, {0, 390, "Modify Selected Reference"},
+    {1, 800, "Delete Selected Reference"}, {3, 1200, "Advanced Filtering"},
+    {10, 1620, "Help"}, {2, 2040, "Close"}};
+
+// A sorted list box keeps its entries in order without regard to letter case.
+void AddSorted(QComboBox* combo, const char* text) {
+  const QString entry = QString::fromLatin1(text);
+  int at = 0;
+  while (at < combo->count() && combo->itemText(at).compare(entry, Qt::CaseInsensitive) <= 0) ++at;
+  combo->insertItem(at, entry);
+}
+
+double ButtonLeft(int index) {
+  for (const ButtonPlace& place : kButtons) {
+    if (place.index == index) return place.left;
+  }
+  return 0;
+}
+
+QString ToolbarPicture(int index) {
+  switch (index) {
+    case 9: return QStringLiteral(":/corvane/toolbar/new_reference.svg");
+    case 0: return QStringLiteral(":/corvane/toolbar/modify_reference.svg");
+    case 1: return QStringLiteral(":/corvane/toolbar/delete_reference.svg");
+    case 3: return QStringLiteral(":/corvane/toolbar/advanced_filtering.svg");
+    case 10: return QStringLiteral(":/corvane/toolbar/help.svg");
+    default: return QStringLiteral(":/corvane/toolbar/close.svg");
+  }
+}
+
+}  // namespace
+
+void ApplyClassicLook(QApplication& app) {
+  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    app.setStyle(style);
+    app.setPalette(style->standardPalette());
+  }
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPointSizeF(8);
+  app.setFont(font);
+}
+
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
   setObjectName(QStringLiteral("MainWindow"));
+  // No maximize button: the layouts are fixed heights and any other size snaps back.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  const QString icon = QFile::exists(QStringLiteral(":/corvane/app/corvane.svg"))
+                           ? QStringLiteral(":/corvane/app/corvane.svg")
+                           : QStringLiteral(":/corvane/toolbar/new_reference.svg");
+  setWindowIcon(QIcon(icon));
+
+  // The wizard's Cancel on an empty list ends the program through this; where it returns
+  // (a test's), the load must know not to go on.
+  std::function<void()> endProgram = std::move(services_.endProgram);
+  services_.endProgram = [this, endProgram] {
+    programEnded_ = true;
+    if (endProgram) endProgram();
+  };
+
   CreateControls();
   CreateEditorControls();
   CreateSearchControls();
+  UseClassicFonts();
   SetTabOrder();
+  ConnectControls();
   ConnectEditor();
   ConnectSearchControls();
+  // The client area is laid out 7275 x 6525; the load sets the height it starts with.
+  resize(TwipsToPixels(7275), TwipsToPixels(6525) + menuBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() = default;
@@ -40,22 +146,18 @@ void MainWindow::CreateControls() {
 
   ToolBar = new QWidget(client);
   ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->setGeometry(TwipsRect(30, 8, 7185, 405));
+  ToolBar->setGeometry(TwipsRect(kToolBarLeft, kToolBarTop, kToolBarWidth, kToolBarHeight));
+  ToolBar->setMouseTracking(true);
+  ToolBar->installEventFilter(this);
 
-  struct ButtonPlace {
-    int index;
-    int left;
-    const char* tag;
-  };
-  static constexpr ButtonPlace kButtons[] = {
-      {9, 8, "Define A New Reference"}, {0, 390, "Modify Selected Reference"},
-      {1, 800, "Delete Selected Reference"}, {3, 1200, "Advanced Filtering"},
-      {10, 1620, "Help"}, {2, 2040, "Close"}};
   for (const ButtonPlace& place : kButtons) {
-    auto* button = new QToolButton(ToolBar);
+    auto* button = new ToolbarButton(ToolbarPicture(place.index), ToolBar);
     button->setObjectName(QStringLiteral("toolbutton(%1)").arg(place.index));
-    button->setGeometry(TwipsRect(place.left, 15, 360, 330));
+    button->setGeometry(TwipsRect(place.left, kButtonTop, kButtonWidth, kButtonHeight));
     button->setProperty("tag", QString::fromLatin1(place.tag));
+    button->setAccessibleName(QString::fromLatin1(place.tag));
+    button->setMouseTracking(true);
+    button->installEventFilter(this);
     toolbutton[place.index] = button;
   }
 
@@ -67,16 +169,24 @@ void MainWindow::CreateControls() {
   Frame2 = new QGroupBox(client);
   Frame2->setObjectName(QStringLiteral("Frame2"));
   Frame2->setGeometry(TwipsRect(30, 480, 7185, 1500));
+  Frame2->setMouseTracking(true);
+  Frame2->installEventFilter(this);
 
   ExistingABList = new QListWidget(Frame2);
   ExistingABList->setObjectName(QStringLiteral("ExistingABList"));
   ExistingABList->setGeometry(TwipsRect(150, 180, 6900, 1230));
   ExistingABList->setSortingEnabled(false);
+  ExistingABList->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The right button opens the File menu instead of selecting or asking for a context menu.
+  ExistingABList->setContextMenuPolicy(Qt::PreventContextMenu);
+  ExistingABList->viewport()->setMouseTracking(true);
+  ExistingABList->viewport()->installEventFilter(this);
+  ExistingABList->installEventFilter(this);
 
-  ToolTip1 = new QLineEdit(QStringLiteral("ToolTip"), client);
+  ToolTip1 = new TipBox(QStringLiteral("ToolTip"), client);
   ToolTip1->setObjectName(QStringLiteral("ToolTip1"));
   ToolTip1->setGeometry(TwipsRect(8970, 1320, 855, 285));
-  ToolTip1->setProperty("tag", QStringLiteral("200"));
+  ToolTip1->setProperty("tag", QString::number(kNoButton));
   ToolTip1->hide();
 
   Timer1 = new QTimer(this);
@@ -86,6 +196,7 @@ void MainWindow::CreateControls() {
   Label2 = new QLabel(QStringLiteral("Default eMail Address Type ..."), client);
   Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setGeometry(TwipsRect(8880, 4020, 1425, 435));
+  Label2->setWordWrap(true);
 
   EmailType = new QComboBox(client);
   EmailType->setObjectName(QStringLiteral("EmailType"));
@@ -95,6 +206,7 @@ void MainWindow::CreateControls() {
 
   mFile = menuBar()->addMenu(QStringLiteral("&File"));
   mFile->setObjectName(QStringLiteral("mFile"));
+  mFile->installEventFilter(this);
   auto item = [this](const char* name, const char* caption) {
     QAction* action = mFile->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
@@ -115,6 +227,42 @@ void MainWindow::CreateControls() {
   mFileExit = item("mFileExit", "E&xit");
 }
 
+void MainWindow::UseClassicFonts() {
+  QFont heading(QStringLiteral("Liberation Serif"));
+  heading.setPointSizeF(12);
+  heading.setBold(true);
+  heading.setItalic(true);
+  Label5->setFont(heading);
+
+  // Frame2's bold face is its own, not its controls': each of them keeps the weight it has
+  // now, explicitly, so the frame's font does not reach them.
+  for (QWidget* control : Frame2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    QFont own = control->font();
+    own.setWeight(own.weight());
+    control->setFont(own);
+  }
+  QFont frame = Frame2->font();
+  frame.setBold(true);
+  Frame2->setFont(frame);
+}
+
+void MainWindow::ConnectControls() {
+  for (const auto& [index, button] : toolbutton) {
+    connect(button, &QAbstractButton::clicked, this, [this, command = index] { RunCommand(command); });
+  }
+  connect(mFileNew, &QAction::triggered, this, [this] { RunCommand(9); });
+  connect(mFileModify, &QAction::triggered, this, [this] { RunCommand(0); });
+  connect(mFileDelete, &QAction::triggered, this, [this] { RunCommand(1); });
+  connect(mFileAdvanced, &QAction::triggered, this, [this] {
+    RunCommand(0);
+    RunCommand(3);
+  });
+  connect(mFileExit, &QAction::triggered, this, [this] { RunCommand(2); });
+  connect(mFile, &QMenu::aboutToHide, this, [this] { listPopupOpen_ = false; });
+  connect(ExistingABList, &QListWidget::itemDoubleClicked, this, [this] { RunCommand(0); });
+  connect(Timer1, &QTimer::timeout, this, [this] { ToolTip1->hide(); });
+}
+
 void MainWindow::SetTabOrder() {
   QWidget* order[] = {ExistingABList, EmailType, BrosweTB, TBPath, CancelNew, eMailField,
                       ABDisplayNameFormat[0], ABDisplayNameFormat[1], DisplayName, ApplyNewData,
@@ -124,44 +272,258 @@ void MainWindow::SetTabOrder() {
   }
 }
 
-void MainWindow::Load() {}
-void MainWindow::RunCommand(int) {}
-void MainWindow::RemoveNimbraRef() {}
-void MainWindow::LoadAllABs() {}
-void MainWindow::LoadSearchFields() {}
-void MainWindow::LogicNormal() {}
-void MainWindow::LogicMatches() {}
-void MainWindow::RecordBaseGeometry() {}
-void MainWindow::ExpandForEdit() {}
-void MainWindow::ExpandForAdvanced() {}
-void MainWindow::CollapseLayout() {}
-void MainWindow::CollapseGeometry() {}
-void MainWindow::ToggleTallLayout() {}
+void MainWindow::Load() {
+  AppState& state = State();
+  state.Loading = true;
+  state.AppTitle = kAppTitle;
+  RecordBaseGeometry();
+  CenterForm(*this);
+  setWindowTitle(ToQt(state.AppTitle));
+  for (const char* type : {"Compuserve", "SMTP", "FAX", "MSN"}) AddSorted(EmailType, type);
+  LoadAllABs();
+  LoadSearchFields();
+  SearchField->setCurrentIndex(-1);
+  SearchField->setEditText(QString());
+  LogicNormal();
+  Logic->setCurrentIndex(-1);
+  Logic->setEditText(QString());
+  SearchValue->clear();
+  if (ExistingABList->count() > 0) {
+    SelectListEntry(0);
+  } else {
+    state.WizardPage = -1;
+    ShowWizard(-1);
+    if (programEnded_) return;
+  }
+  state.Loading = false;
+}
+
+void MainWindow::LoadAllABs() {
+  for (const std::string& name : services_.references.ListReferences()) {
+    ExistingABList->addItem(ToQt(name));
+  }
+}
+
+void MainWindow::LoadSearchFields() {
+  SearchField->clear();
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    SearchField->addItem(ToQt(entry.text), entry.fieldNumber);
+  }
+}
+
+void MainWindow::LogicNormal() {
+  Logic->clear();
+  for (const std::string& text : ComparisonList()) Logic->addItem(ToQt(text));
+}
+
+void MainWindow::LogicMatches() {
+  Logic->clear();
+  for (const std::string& text : MatchList()) Logic->addItem(ToQt(text));
+}
+
+void MainWindow::RunCommand(int command) {
+  if (ExistingABList->count() == 0 && command != 9) return;
+  HideToolTip();
+  State().IgnoreNextResize = true;
+  switch (command) {
+    case 0:
+      ExpandForEdit();
+      break;
+    case 1:
+      RemoveNimbraRef();
+      break;
+    case 2:
+      close();
+      break;
+    case 3:
+      ExpandForAdvanced();
+      break;
+    case 9:
+      State().WizardPreference = services_.references.ReadWizardPreference();
+      if (State().WizardPreference == "Yes") {
+        State().WizardPage = 5;
+        ShowWizard(5);
+      } else {
+        NewReferenceInPanel();
+      }
+      break;
+    case 10:
+      State().WizardPage = -1;
+      ShowWizard(-1);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindow::RemoveNimbraRef() {
+  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
+  if (selected.isEmpty()) return;
+  AppState& state = State();
+  const int row = ExistingABList->row(selected.first());
+  state.SelectedKey = FromQt(selected.first()->text());
+  state.CurrentReference.DisplayName = services_.references.ReadKey(state.SelectedKey, "DisplayName");
+  const QString question = QStringLiteral("Remove the reference ... '") +
+                           ToQt(state.CurrentReference.DisplayName) +
+                           QStringLiteral("' ... Are you Sure?");
+  if (Message(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) return;
+
+  // Taking the entry out is no selection of the user's: nothing may load meanwhile.
+  QListWidgetItem* entry = nullptr;
+  {
+    const QSignalBlocker quiet(ExistingABList);
+    entry = ExistingABList->takeItem(row);
+  }
+  try {
+    services_.references.DeleteReference(state.SelectedKey);
+  } catch (const StoreError& error) {
+    // The list shows what the store holds: a reference that is still there, and would be
+    // listed at the next start, goes back where it was, selected as before.
+    if (PathNamesPhonebook(services_.references.ReadKey(state.SelectedKey, "Path"))) {
+      const QSignalBlocker quiet(ExistingABList);
+      ExistingABList->insertItem(row, entry);
+      ExistingABList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      entry = nullptr;
+    }
+    Message(QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
+                QStringLiteral("' could not be removed: ") + ToQt(error.what()),
+            MessageIcon::Critical);
+    if (!entry) return;
+  }
+  delete entry;
+  if (ExistingABList->count() > 0) SelectListEntry(0);
+}
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {
   return services_.messages.Show(this, ToQt(State().AppTitle), text, icon, buttons);
 }
 
-double MainWindow::WindowHeightTwips() const { return PixelsToTwips(height()); }
-double MainWindow::WindowWidthTwips() const { return PixelsToTwips(width()); }
-void MainWindow::SetWindowHeightTwips(double twips) { resize(width(), TwipsToPixels(twips)); }
-void MainWindow::SetWindowWidthTwips(double twips) { resize(TwipsToPixels(twips), height()); }
-double MainWindow::WindowTopTwips() const { return PixelsToTwips(y()); }
-void MainWindow::SetWindowTopTwips(double twips) { move(x(), TwipsToPixels(twips)); }
-double MainWindow::HeightTwips(const QWidget* widget) { return PixelsToTwips(widget->height()); }
-void MainWindow::SetHeightTwips(QWidget* widget, double twips) {
-  widget->resize(widget->width(), TwipsToPixels(twips));
-}
-double MainWindow::TopTwips(const QWidget* widget) { return PixelsToTwips(widget->y()); }
-void MainWindow::SetTopTwips(QWidget* widget, double twips) {
-  widget->move(widget->x(), TwipsToPixels(twips));
+bool MainWindow::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::WindowActivate:
+      // Activation from another program is no activation of this program's windows; the
+      // first one, a return from one of our own windows and the one after the program
+      // showed the window again are.
+      if (!activatedBefore_ || activationFromOwnWindow_) {
+        activatedBefore_ = true;
+        activationFromOwnWindow_ = false;
+        if (services_.registerProviderService) services_.registerProviderService();
+      }
+      break;
+    case QEvent::WindowDeactivate: {
+      const QWidget* next = QApplication::activeWindow();
+      if (next && next != this) activationFromOwnWindow_ = true;
+      break;
+    }
+    case QEvent::Hide:
+      // Hidden by the program (a layout change), not minimized by the user.
+      if (activatedBefore_ && !event->spontaneous()) activationFromOwnWindow_ = true;
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::event(event);
 }
 
-bool MainWindow::event(QEvent* event) { return QMainWindow::event(event); }
-void MainWindow::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
-void MainWindow::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Every change was written when it was made; closing only ends the program, which the
+  // application does when its last window closes.
+  event->accept();
+  QMainWindow::closeEvent(event);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // Filters are installed while the controls are made; events before then are not ours.
+  if (!ExistingABList || !mFile) return QMainWindow::eventFilter(watched, event);
+  if (watched == ExistingABList->viewport() || watched == ExistingABList) {
+    if (ListMouseEvent(event)) return true;
+  } else if (watched == mFile) {
+    // Items of the menu that popped up over the list are chosen with the left button only.
+    if (listPopupOpen_ && type == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+      return true;
+    }
+  } else if (watched == ToolBar || watched == Frame2) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (type == QEvent::MouseMove) {
+      // Only the background: a move over a label inside arrives here by propagation.
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (!widget->childAt(at)) ForgetToolTip();
+    } else if (type == QEvent::MouseButtonDblClick && watched == Frame2) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      if (!Frame2->childAt(at)) {
+        ToggleTallLayout();
+        return true;
+      }
+    }
+  } else if (type == QEvent::MouseMove) {
+    for (const auto& [index, button] : toolbutton) {
+      if (watched == button) {
+        ShowToolTipFor(index);
+        break;
+      }
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::ListMouseEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseMove:
+      ToolTip1->hide();
+      return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() != Qt::RightButton) return false;
+      // The list's selection stays as it is; the menu opens with its left edge at the pointer.
+      listPopupOpen_ = true;
+      mFile->popup(mouse->globalPosition().toPoint());
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::ShowToolTipFor(int index) {
+  if (ToolTip1->property("tag").toString() == QString::number(index)) return;
+  QAbstractButton* button = toolbutton.at(index);
+  QPalette colours = ToolTip1->palette();
+  colours.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
+  colours.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
+  ToolTip1->setPalette(colours);
+  ToolTip1->setText(button->property("tag").toString());
+
+  // All in twips, as the toolbar is laid out; the tip must end 100 twips before the
+  // toolbar's right end, so a wide text moves left in steps of 10.
+  const double top = std::round(kToolBarTop) + kButtonTop + kButtonHeight + 80;
+  ToolTip1->setProperty("tag", QString::number(index));
+  double left = kToolBarLeft + ButtonLeft(index) + 500;
+  const double width =
+      PixelsToTwips(QFontMetrics(font()).horizontalAdvance(ToolTip1->text())) + 100;
+  const double limit = kToolBarLeft + kToolBarWidth - 100;
+  while (left + width >= limit) left -= 10;
+  ToolTip1->setGeometry(TwipsRect(left, top, width, 285));
+
+  ToolTip1->show();
+  if (!Timer1->isActive()) Timer1->start();
+  ToolTip1->raise();
+}
+
+void MainWindow::HideToolTip() {
+  ToolTip1->hide();
+  // Drawn away at once: a modal window may open before the next paint.
+  if (QWidget* client = centralWidget()) client->repaint(ToolTip1->geometry());
+}
+
+void MainWindow::ForgetToolTip() {
+  ToolTip1->hide();
+  Timer1->stop();
+  ToolTip1->setProperty("tag", QString::number(kNoButton));
 }
 
 }  // namespace corvane

@@ -7,14 +7,17 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "ui/window_services.h"
 
 class QAbstractButton;
 class QAction;
+class QApplication;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -28,6 +31,14 @@ class QTimer;
 
 namespace corvane {
 
+// Centres window on its screen: left = (screen width - window width) / 2, the same for the
+// top, the window's size being the top-level widget's own (frame excluded).
+void CenterForm(QWidget& window);
+
+// The classic look every window of the program is designed for: the "Windows" style with
+// its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
+void ApplyClassicLook(QApplication& app);
+
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -40,6 +51,9 @@ class MainWindow : public QMainWindow {
 
   // The load, once, before the window is first shown (the first-run wizard opens from it).
   void Load();
+  // True once endProgram has been asked for (the first-run wizard cancelled); the load has
+  // stopped and the window must not be shown.
+  bool ProgramEnded() const { return programEnded_; }
 
   // Commands and the reference list.
   void RunCommand(int command);
@@ -136,18 +150,54 @@ class MainWindow : public QMainWindow {
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
+  void ConnectControls();
+  void UseClassicFonts();
+
+  // Toolbar tooltip and the mouse over the toolbar, the frame and the list.
+  void ShowToolTipFor(int index);
+  void HideToolTip();
+  void ForgetToolTip();
+  bool ListMouseEvent(QEvent* event);
+
+  // The window's resize handler, and the one way the program changes the window's size.
+  void HandleResize();
+  void ApplyOwnSize(const QSize& size);
+
   void CreateEditorControls();
   void CreateSearchControls();
   void SetTabOrder();
   void ConnectEditor();
   void ConnectSearchControls();
 
+  // Reference editor and search features.
+  FileDialogRequest PhonebookFileRequest(bool saveStyle) const;
+  // The SearchField value Apply stores: empty, or the field number of the shown entry.
+  std::string StoredSearchFieldText() const;
+  // The search value Apply stores; for "Overlay" a value picked or typed in OverlayList.
+  QString SearchValueToStore() const;
+  // True while SelectListEntry changes the selection itself, so that the user-selection
+  // handler does not load a second time.
+  bool selectingListEntry_ = false;
+  // True once OverlayList's text is the user's since the last load: set by the overlay field
+  // choice and by typing into it. A load leaves the list as it was, old text included.
+  bool overlayTextChosen_ = false;
+
   WindowServices services_;
+
+  bool programEnded_ = false;
+  bool applyingOwnSize_ = false;
+  // Sizes set while the window was hidden: Qt delivers their resize event only at the next
+  // show, after the handler has already run for each of them.
+  std::vector<QSize> heldOwnSizes_;
+  bool activatedBefore_ = false;
+  bool activationFromOwnWindow_ = false;
+  bool listPopupOpen_ = false;
 };
 
 }  // namespace corvane

@@ -1,0 +1,277 @@
+// The command dispatcher as the toolbar, the File menu and the list reach it, and the
+// removal of a reference.
+
+#include <QAction>
+#include <QMenu>
+
+#include "main_window_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using CommandTest = MainWindowTest;
+
+// One way of giving a command: a toolbar button or a menu item.
+struct Trigger {
+  const char* name;
+  std::function<void(MainWindow&)> fire;
+};
+
+Trigger ButtonTrigger(const char* name, int index) {
+  return {name, [index](MainWindow& window) { window.toolbutton.at(index)->click(); }};
+}
+Trigger MenuTrigger(const char* name, QAction* MainWindow::*item) {
+  return {name, [item](MainWindow& window) { (window.*item)->trigger(); }};
+}
+
+void HoverButton(MainWindow& window, int index) {
+  QTest::mouseMove(window.toolbutton.at(index), QPoint(5, 5));
+  QTest::qWait(1);
+}
+
+TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
+  Store({"Clients"});
+  Start();
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Button(1)->click();
+  ASSERT_EQ(window->ExistingABList->count(), 0);
+  services.messages.shown.clear();
+  services.store.log.clear();
+  State().IgnoreNextResize = false;
+
+  const Trigger ignored[] = {
+      ButtonTrigger("Modify", 0),          ButtonTrigger("Delete", 1),
+      ButtonTrigger("Advanced", 3),        ButtonTrigger("Help", 10),
+      ButtonTrigger("Close", 2),           MenuTrigger("menu Modify", &MainWindow::mFileModify),
+      MenuTrigger("menu Delete", &MainWindow::mFileDelete),
+      MenuTrigger("menu Advanced", &MainWindow::mFileAdvanced),
+      MenuTrigger("menu Exit", &MainWindow::mFileExit)};
+  for (const Trigger& trigger : ignored) {
+    SCOPED_TRACE(trigger.name);
+    HoverButton(*window, 9);
+    ASSERT_TRUE(window->ToolTip1->isVisible());
+    trigger.fire(*window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->ToolTip1->isVisible()) << "not even the tip is hidden";
+    EXPECT_FALSE(State().IgnoreNextResize);
+    EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
+    EXPECT_FALSE(State().EditExpanded);
+  }
+  EXPECT_EQ(modals.opened, 0);
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_TRUE(services.store.log.empty());
+
+  services.store.Put("Main", "Corvane Wizard", "No");
+  const Trigger accepted[] = {ButtonTrigger("New", 9),
+                              MenuTrigger("menu New", &MainWindow::mFileNew)};
+  for (const Trigger& trigger : accepted) {
+    SCOPED_TRACE(trigger.name);
+    State().IgnoreNextResize = false;
+    State().WizardPreference.clear();
+    HoverButton(*window, 0);
+    trigger.fire(*window);
+    EXPECT_FALSE(window->ToolTip1->isVisible());
+    EXPECT_TRUE(State().IgnoreNextResize);
+    EXPECT_EQ(State().WizardPreference, "No");
+  }
+  EXPECT_EQ(modals.opened, 0);
+
+  // The File menu still pops up over the empty list.
+  const QPoint at(20, 20);
+  QTest::mousePress(window->ExistingABList->viewport(), Qt::RightButton, {}, at);
+  EXPECT_TRUE(window->mFile->isVisible());
+  window->mFile->hide();
+}
+
+TEST_F(CommandTest, NewReferenceOpensTheWizardOnlyForAStoredYesInThatCase) {
+  struct Case {
+    const char* stored;  // nullptr: no preference stored
+    std::string read;
+    bool wizard;
+  };
+  const Case cases[] = {{nullptr, "Yes", true}, {"Yes", "Yes", true}, {"No", "No", false},
+                        {"yes", "yes", false},  {"YES", "YES", false}, {"", "", false},
+                        {"Yes ", "Yes ", false}};
+  Store({"Clients"});
+  Start();
+  int pageAtOpen = 99;
+  modals.OnModal([&](QWidget& modal) {
+    if (auto* wizard = qobject_cast<AddWizard*>(&modal)) {
+      pageAtOpen = ShownPage(*wizard);
+      wizard->Command3->click();
+    }
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored ? c.stored : "(none)");
+    if (c.stored) {
+      services.store.Put("Main", "Corvane Wizard", c.stored);
+    } else {
+      services.store.DeleteSection("NIMBRA", "Main");
+    }
+    modals.opened = 0;
+    pageAtOpen = 99;
+    State().WizardPage = 0;
+    const std::size_t dialogsBefore = services.fileDialogs.requests.size();
+    Button(9)->click();
+    EXPECT_EQ(State().WizardPreference, c.read);
+    EXPECT_EQ(modals.opened, c.wizard ? 1 : 0);
+    if (c.wizard) {
+      EXPECT_EQ(pageAtOpen, 5);
+      EXPECT_EQ(modals.names.back(), QStringLiteral("AddWizard"));
+    } else {
+      // The inline path asks for the phonebook file first.
+      EXPECT_EQ(State().WizardPage, 0);
+      EXPECT_EQ(services.fileDialogs.requests.size(), dialogsBefore + 1);
+    }
+  }
+}
+
+TEST_F(CommandTest, HelpOpensTheWizardAtItsFirstPageAndLeavesTheFlagPending) {
+  Store({"Clients"});
+  Start();
+  int pageAtOpen = 99;
+  modals.OnModal([&](QWidget& modal) {
+    if (auto* wizard = qobject_cast<AddWizard*>(&modal)) {
+      pageAtOpen = ShownPage(*wizard);
+      wizard->Command3->click();
+    }
+  });
+  Button(10)->click();
+  EXPECT_EQ(modals.opened, 1);
+  EXPECT_EQ(pageAtOpen, 0);
+  EXPECT_TRUE(State().IgnoreNextResize);
+  EXPECT_EQ(services.endProgramCalls, 0);
+}
+
+TEST_F(CommandTest, CloseAndExitCloseTheWindow) {
+  Store({"Clients"});
+  for (const Trigger& trigger :
+       {ButtonTrigger("Close", 2), MenuTrigger("menu Exit", &MainWindow::mFileExit)}) {
+    SCOPED_TRACE(trigger.name);
+    Start();
+    services.store.log.clear();
+    trigger.fire(*window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(services.store.log.empty());
+    window.reset();
+  }
+}
+
+class RemoveTest : public MainWindowTest {
+ public:
+  void SetUp() override {
+    Store({"Alpha", "Beta", "Gamma"});
+    // Changed from outside: the question shows the stored name, not the entry.
+    services.store.Put(ReferenceStore::SectionFor("Beta"), "DisplayName", "Beta (renamed)");
+    Start();
+    window->ExistingABList->setCurrentRow(1);
+    services.messages.shown.clear();
+    services.store.log.clear();
+  }
+  bool Stored(const char* name) const {
+    return services.store.HasSection(ReferenceStore::SectionFor(name));
+  }
+};
+
+TEST_F(RemoveTest, YesRemovesTheEntryAndTheSectionThenSelectsTheFirst) {
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Button(1)->click();
+
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  const auto& asked = services.messages.shown.front();
+  EXPECT_EQ(asked.title, QStringLiteral("Corvane v1.1"));
+  EXPECT_EQ(asked.text, QStringLiteral("Remove the reference ... 'Beta (renamed)' ... Are you Sure?"));
+  EXPECT_EQ(asked.icon, MessageIcon::Question);
+  EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
+
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Alpha", "Gamma"}));
+  EXPECT_FALSE(Stored("Beta"));
+  EXPECT_TRUE(Stored("Alpha"));
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_EQ(State().SelectedKey, "Alpha");
+}
+
+TEST_F(RemoveTest, NoChangesNothing) {
+  services.messages.answers.push_back(MessageAnswer::No);
+  window->mFileDelete->trigger();
+  EXPECT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_TRUE(Stored("Beta"));
+  EXPECT_TRUE(services.store.log.empty());
+}
+
+TEST_F(RemoveTest, ARefusedDeleteIsReportedAndTheEntryStaysWhereItWas) {
+  services.store.refuseWrites = true;
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Button(1)->click();
+
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  const auto& report = services.messages.shown.back();
+  EXPECT_EQ(report.icon, MessageIcon::Critical);
+  EXPECT_EQ(report.buttons, MessageButtons::Ok);
+  EXPECT_EQ(report.title, QStringLiteral("Corvane v1.1"));
+  EXPECT_TRUE(report.text.contains(QStringLiteral("read-only"))) << report.text.toStdString();
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(SelectedRow(), 1);
+  EXPECT_TRUE(Stored("Beta"));
+}
+
+TEST_F(RemoveTest, WithoutASelectionNothingIsAsked) {
+  window->ExistingABList->clearSelection();
+  Button(1)->click();
+  EXPECT_TRUE(services.messages.shown.empty());
+  EXPECT_EQ(window->ExistingABList->count(), 3);
+}
+
+TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
+  Store({"Only"});
+  Start();
+  Button(0)->click();
+  ASSERT_TRUE(State().EditExpanded);
+  const QString shown = window->DisplayName->text();
+  const int height = WindowHeight();
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Button(1)->click();
+  EXPECT_EQ(window->ExistingABList->count(), 0);
+  EXPECT_EQ(SelectedRow(), -1);
+  EXPECT_FALSE(services.store.HasSection(ReferenceStore::SectionFor("Only")));
+  EXPECT_EQ(WindowHeight(), height);
+  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_EQ(window->DisplayName->text(), shown);
+}
+
+TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
+  Store({"Alpha", "Beta"});
+  Start();
+  QWidget* list = window->ExistingABList->viewport();
+  const QPoint entry = window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+  QTest::mouseClick(list, Qt::LeftButton, {}, entry);
+  QTest::mouseDClick(list, Qt::LeftButton, {}, entry);
+  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_EQ(WindowHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(2700)) * 1.95));
+  EXPECT_EQ(SelectedRow(), 1);
+}
+
+TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftButtonOnly) {
+  Store({"Alpha", "Beta"});
+  Start();
+  window->ExistingABList->setCurrentRow(0);
+  QWidget* list = window->ExistingABList->viewport();
+  const QPoint over = window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+  QTest::mousePress(list, Qt::RightButton, {}, over);
+  QTest::mouseRelease(list, Qt::RightButton, {}, over);
+  ASSERT_TRUE(window->mFile->isVisible());
+  EXPECT_EQ(window->mFile->pos(), list->mapToGlobal(over));
+  EXPECT_EQ(SelectedRow(), 0);
+
+  const QPoint modify = window->mFile->actionGeometry(window->mFileModify).center();
+  QTest::mouseClick(window->mFile, Qt::RightButton, {}, modify);
+  EXPECT_FALSE(State().EditExpanded);
+  QTest::mouseClick(window->mFile, Qt::LeftButton, {}, modify);
+  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_FALSE(window->mFile->isVisible());
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,198 @@
+// The three layouts, the resize handler's snap-back with its one-shot flag, and the
+// taller layout of a double-click on the frame's background.
+
+#include <QLabel>
+#include <QScreen>
+#include <cmath>
+
+#include "main_window_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class LayoutTest : public MainWindowTest {
+ public:
+  void SetUp() override {
+    Store({"Alpha", "Beta"});
+    Start();
+  }
+  void ExpectCollapsed() {
+    EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
+    EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
+    EXPECT_EQ(window->width(), TwipsToPixels(7275));
+    EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(3555));
+    EXPECT_EQ(window->ApplyNewData->y(), TwipsToPixels(3555));
+    EXPECT_FALSE(State().EditExpanded);
+    EXPECT_FALSE(State().AdvancedExpanded);
+    EXPECT_FALSE(State().IgnoreNextResize);
+  }
+  void ExpectCentred() {
+    const QRect screen = window->screen()->geometry();
+    EXPECT_NEAR(window->x(), (screen.width() - window->width()) / 2, 1);
+    EXPECT_NEAR(window->y(), (screen.height() - window->height()) / 2, 1);
+  }
+  void MenuAdvanced() { window->mFileAdvanced->trigger(); }
+};
+
+// Heights in twips as the layout table gives them; each step rounds to whole pixels, so
+// the window may differ by up to a pixel.
+TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
+  struct Case {
+    const char* path;
+    std::function<void(LayoutTest&)> steps;
+    double frame, window, buttonsTop;
+    bool advanced;
+  };
+  const Case cases[] = {
+      {"Modify", [](LayoutTest& t) { t.Button(0)->click(); }, 4050, 5265, 3555, false},
+      {"toolbar Advanced from Collapsed", [](LayoutTest& t) { t.Button(3)->click(); }, 6023.7,
+       7233.84, 5565, true},
+      {"menu Advanced from Collapsed", [](LayoutTest& t) { t.MenuAdvanced(); }, 5892.75, 7160.4,
+       5565, true},
+      {"toolbar Advanced from Editing",
+       [](LayoutTest& t) {
+         t.Button(0)->click();
+         t.Button(3)->click();
+       },
+       5892.75, 7160.4, 5565, true},
+      {"menu Advanced from Editing",
+       [](LayoutTest& t) {
+         t.Button(0)->click();
+         t.MenuAdvanced();
+       },
+       5892.75, 7160.4, 5565, true},
+      {"Advanced twice",
+       [](LayoutTest& t) {
+         t.Button(3)->click();
+         t.Button(3)->click();
+         t.State().IgnoreNextResize = false;
+       },
+       6023.7, 7233.84, 5565, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    window->CancelNew->click();
+    ExpectCollapsed();
+    c.steps(*this);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NEAR(FrameHeight(), c.frame / kTwipsPerPixel, 1.0);
+    EXPECT_NEAR(WindowHeight(), c.window / kTwipsPerPixel, 1.0);
+    EXPECT_EQ(window->width(), TwipsToPixels(7275));
+    EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(c.buttonsTop));
+    EXPECT_EQ(window->ApplyNewData->y(), TwipsToPixels(c.buttonsTop));
+    EXPECT_TRUE(State().EditExpanded);
+    EXPECT_EQ(State().AdvancedExpanded, c.advanced);
+    EXPECT_FALSE(State().IgnoreNextResize) << "every growth consumed its flag";
+    ExpectCentred();
+  }
+}
+
+TEST_F(LayoutTest, CancelReturnsToCollapsedAndShowsTheFirstReference) {
+  window->ExistingABList->setCurrentRow(1);
+  Button(3)->click();
+  window->ExistingABList->setEnabled(false);
+  window->CancelNew->click();
+  ExpectCollapsed();
+  ExpectCentred();
+  EXPECT_TRUE(window->ExistingABList->isEnabled());
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(LayoutTest, APendingFlagLetsOneUserResizeStandAndTheNextSnapsBack) {
+  Button(0)->click();
+  Button(0)->click();  // changes nothing, leaves its flag pending
+  ASSERT_TRUE(State().IgnoreNextResize);
+  const int editing = WindowHeight();
+
+  UserResize(window->width(), editing + 40);
+  EXPECT_EQ(WindowHeight(), editing + 40);
+  EXPECT_FALSE(State().IgnoreNextResize);
+  EXPECT_TRUE(State().EditExpanded);
+
+  UserResize(window->width() + 30, editing + 60);
+  ExpectCollapsed();
+  ExpectCentred();
+}
+
+TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList) {
+  const std::function<void(LayoutTest&)> layouts[] = {
+      [](LayoutTest&) {}, [](LayoutTest& t) { t.Button(0)->click(); },
+      [](LayoutTest& t) { t.Button(3)->click(); }};
+  for (const auto& into : layouts) {
+    window->CancelNew->click();
+    into(*this);
+    window->ExistingABList->setCurrentRow(1);
+    window->DisplayName->setText(QStringLiteral("typed, not applied"));
+    // As the inline new reference leaves it.
+    window->ExistingABList->setEnabled(false);
+    UserResize(window->width(), WindowHeight() - 20);
+    ExpectCollapsed();
+    EXPECT_FALSE(window->ExistingABList->isEnabled()) << "the snap-back leaves the list alone";
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(window->DisplayName->text(), QStringLiteral("typed, not applied"));
+    window->ExistingABList->setEnabled(true);
+  }
+}
+
+TEST_F(LayoutTest, MinimizingChangesNothingAndRestoringSnapsBackUnlessAFlagIsPending) {
+  for (const bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "flag pending" : "no flag");
+    window->CancelNew->click();
+    Button(0)->click();
+    if (pending) Button(0)->click();
+    const int editing = WindowHeight();
+    const int frame = FrameHeight();
+
+    window->showMinimized();
+    QTest::qWait(1);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(WindowHeight(), editing);
+    EXPECT_EQ(FrameHeight(), frame);
+    EXPECT_TRUE(State().EditExpanded);
+    EXPECT_EQ(State().IgnoreNextResize, pending);
+
+    window->showNormal();
+    QTest::qWait(1);
+    if (pending) {
+      EXPECT_EQ(WindowHeight(), editing);
+      EXPECT_TRUE(State().EditExpanded);
+      EXPECT_FALSE(State().IgnoreNextResize);
+    } else {
+      ExpectCollapsed();
+    }
+  }
+}
+
+TEST_F(LayoutTest, DoubleClickOnTheFrameBackgroundTogglesATallerLayout) {
+  const int top = window->y();
+  // Left of the list, inside the frame: no control there.
+  const QPoint background(4, 50);
+  ASSERT_EQ(window->Frame2->childAt(background), nullptr);
+
+  QTest::mouseDClick(window->Frame2, Qt::LeftButton, {}, background);
+  EXPECT_EQ(FrameHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(1500)) * 1.39));
+  EXPECT_EQ(WindowHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(2700)) * 1.335));
+  EXPECT_EQ(window->y(), TwipsToPixels(PixelsToTwips(top) / 1.7));
+  EXPECT_TRUE(State().AdvancedExpanded);
+  EXPECT_FALSE(State().EditExpanded);
+  EXPECT_FALSE(State().IgnoreNextResize);
+  EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(3555));
+
+  QTest::mouseDClick(window->Frame2, Qt::LeftButton, {}, background);
+  EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
+  EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
+  EXPECT_NEAR(window->y(), top, 1);
+  EXPECT_FALSE(State().AdvancedExpanded);
+}
+
+TEST_F(LayoutTest, DoubleClickOnAControlInsideTheFrameIsNoBackgroundGesture) {
+  Button(0)->click();
+  const int height = WindowHeight();
+  QLabel* label = window->Label6;
+  QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center());
+  EXPECT_EQ(WindowHeight(), height);
+  EXPECT_FALSE(State().AdvancedExpanded);
+}
+
+}  // namespace
+}  // namespace corvane::testing

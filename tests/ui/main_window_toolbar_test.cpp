@@ -1,0 +1,187 @@
+// The toolbar's picture buttons and home-made tooltip, and the window's look.
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QLabel>
+#include <cmath>
+
+#include "main_window_fixture.h"
+#include "ui/toolbar_button.h"
+
+namespace corvane::testing {
+namespace {
+
+// Each button's left inside the toolbar, in twips, as laid out.
+struct ButtonCase {
+  int index;
+  double left;
+  const char* tag;
+};
+constexpr ButtonCase kButtons[] = {
+    {9, 8, "Define A New Reference"}, {0, 390, "Modify Selected Reference"},
+    {1, 800, "Delete Selected Reference"}, {3, 1200, "Advanced Filtering"},
+    {10, 1620, "Help"}, {2, 2040, "Close"}};
+
+class ToolbarTest : public MainWindowTest {
+ public:
+  void SetUp() override {
+    Store({"Alpha", "Beta"});
+    Start();
+  }
+  void Hover(int index) {
+    QTest::mouseMove(Button(index), QPoint(6, 6));
+    QTest::qWait(1);
+  }
+  void MoveOver(QWidget* widget, QPoint at) {
+    QTest::mouseMove(widget, at);
+    QTest::qWait(1);
+  }
+  QString Tag() const { return window->ToolTip1->property("tag").toString(); }
+  double TextWidthTwips(const QString& text) const {
+    return PixelsToTwips(QFontMetrics(window->font()).horizontalAdvance(text));
+  }
+  // Between Close, the last button, and Label5: the toolbar's own background.
+  QPoint ToolBarBackground() const { return QPoint(TwipsToPixels(2445), 10); }
+  QPoint FrameBackground() const { return QPoint(4, 50); }
+};
+
+TEST_F(ToolbarTest, TheTipLiesBelowItsButtonInTheSystemsTooltipColours) {
+  EXPECT_EQ(Tag(), QStringLiteral("200"));
+  EXPECT_EQ(window->Timer1->interval(), 4000);
+  for (const ButtonCase& button : kButtons) {
+    SCOPED_TRACE(button.tag);
+    EXPECT_EQ(Button(button.index)->objectName(), QStringLiteral("toolbutton(%1)").arg(button.index));
+    EXPECT_EQ(Button(button.index)->size(), QSize(24, 22));
+    Hover(button.index);
+    QLineEdit* tip = window->ToolTip1;
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->text(), QString::fromLatin1(button.tag));
+    EXPECT_EQ(Tag(), QString::number(button.index));
+    EXPECT_EQ(tip->y(), TwipsToPixels(433));
+    EXPECT_EQ(tip->x(), TwipsToPixels(30 + button.left + 500));
+    EXPECT_EQ(tip->width(), TwipsToPixels(TextWidthTwips(tip->text()) + 100));
+    EXPECT_EQ(tip->palette().color(QPalette::Base), window->palette().color(QPalette::ToolTipBase));
+    EXPECT_EQ(tip->palette().color(QPalette::Text), window->palette().color(QPalette::ToolTipText));
+    EXPECT_TRUE(window->Timer1->isActive());
+    // In front of the frame it overlaps.
+    EXPECT_EQ(window->centralWidget()->childAt(tip->geometry().center()), tip);
+  }
+}
+
+TEST_F(ToolbarTest, AWideTipMovesLeftInStepsOfTenUntilItEndsBeforeTheLimit) {
+  const QString texts[] = {QStringLiteral("Advanced Filtering"),
+                           QString(60, u'W'),
+                           QString(200, u'W')};
+  const double start = 30 + 1200 + 500;
+  const double limit = 30 + 7185 - 100;
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.size());
+    Button(3)->setProperty("tag", text);
+    MoveOver(window->ToolBar, ToolBarBackground());
+    Hover(3);
+    const double width = TextWidthTwips(text) + 100;
+    double left = start;
+    if (start + width >= limit) left -= 10 * (std::floor((start + width - limit) / 10) + 1);
+    ASSERT_LT(left + width, limit);
+    ASSERT_GE(left + width, std::min(limit - 10, start + width));
+    EXPECT_EQ(window->ToolTip1->x(), TwipsToPixels(left));
+    EXPECT_EQ(window->ToolTip1->width(), TwipsToPixels(width));
+  }
+}
+
+TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
+  struct Case {
+    const char* way;
+    std::function<void(ToolbarTest&)> act;
+    bool forgets;  // the remembered index goes back to 200 and the timer stops
+  };
+  const Case cases[] = {
+      {"toolbar background", [](ToolbarTest& t) { t.MoveOver(t.window->ToolBar, t.ToolBarBackground()); }, true},
+      {"frame background", [](ToolbarTest& t) { t.MoveOver(t.window->Frame2, t.FrameBackground()); }, true},
+      {"list", [](ToolbarTest& t) { t.MoveOver(t.window->ExistingABList->viewport(), QPoint(30, 10)); }, false},
+      {"timer tick",
+       [](ToolbarTest& t) {
+         QTest::qWait(60);
+         EXPECT_TRUE(t.window->Timer1->isActive()) << "a tick does not stop the timer";
+       },
+       false},
+      {"command", [](ToolbarTest& t) { t.Button(0)->click(); }, false},
+  };
+  window->Timer1->setInterval(20);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    window->CancelNew->click();
+    MoveOver(window->ToolBar, ToolBarBackground());
+    Hover(1);
+    ASSERT_TRUE(window->ToolTip1->isVisible());
+    c.act(*this);
+    EXPECT_FALSE(window->ToolTip1->isVisible());
+    EXPECT_EQ(Tag(), c.forgets ? QStringLiteral("200") : QStringLiteral("1"));
+    if (c.forgets) EXPECT_FALSE(window->Timer1->isActive());
+  }
+}
+
+TEST_F(ToolbarTest, ATipHiddenOverItsButtonReturnsOnlyAfterTheToolbarWasCrossed) {
+  Hover(0);
+  MoveOver(window->ExistingABList->viewport(), QPoint(30, 10));
+  Hover(0);
+  EXPECT_FALSE(window->ToolTip1->isVisible());
+  Hover(3);
+  EXPECT_TRUE(window->ToolTip1->isVisible()) << "another button lays it out at once";
+  MoveOver(window->ExistingABList->viewport(), QPoint(30, 10));
+  MoveOver(window->ToolBar, ToolBarBackground());
+  Hover(3);
+  EXPECT_TRUE(window->ToolTip1->isVisible());
+}
+
+TEST_F(ToolbarTest, AnyMouseButtonGivesThePressedLookButOnlyTheLeftClicks) {
+  for (const Qt::MouseButton mouse : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+    SCOPED_TRACE(mouse);
+    auto* button = static_cast<ToolbarButton*>(Button(0));
+    QTest::mousePress(button, mouse, {}, QPoint(8, 8));
+    EXPECT_TRUE(button->PressedLook());
+    QTest::mouseRelease(button, mouse, {}, QPoint(8, 8));
+    EXPECT_FALSE(button->PressedLook());
+    EXPECT_EQ(State().EditExpanded, mouse == Qt::LeftButton);
+  }
+}
+
+TEST_F(ToolbarTest, TheWindowHasItsClassicFacesAndNoMaximizeButton) {
+  EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+  EXPECT_EQ(QFontInfo(window->font()).family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(window->font().pointSizeF(), 8);
+  const QFont heading = window->Label5->font();
+  EXPECT_EQ(QFontInfo(heading).family(), QStringLiteral("Liberation Serif"));
+  EXPECT_EQ(heading.pointSizeF(), 12);
+  EXPECT_TRUE(heading.bold());
+  EXPECT_TRUE(heading.italic());
+  EXPECT_TRUE(window->Frame2->font().bold());
+  for (QWidget* inside : window->Frame2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    SCOPED_TRACE(inside->objectName().toStdString());
+    EXPECT_FALSE(inside->font().bold()) << "the frame's bold face is its own";
+  }
+}
+
+TEST_F(ToolbarTest, NoCaptionOfTheToolbarOrTheWindowIsClipped) {
+  for (QLabel* label : {window->Label5, window->Label2}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    const QRect room = label->contentsRect();
+    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(room.topLeft(), QSize(room.width(), 10000)), flags, label->text());
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height());
+  }
+  for (const ButtonCase& button : kButtons) {
+    SCOPED_TRACE(button.tag);
+    Hover(button.index);
+    QLineEdit* tip = window->ToolTip1;
+    // The text box's own margins of 2 pixels a side.
+    EXPECT_LE(tip->fontMetrics().horizontalAdvance(tip->text()) + 4, tip->width());
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing
