@@ -28,12 +28,16 @@ namespace {
 constexpr int kPages = 11;
 constexpr int kLastPage = kPages - 1;
 
-// The wizard's face: the system's "MS Sans Serif" is not here, Liberation Sans has its
-// metrics and 8 point resolves to the same 11 pixels.
+// The wizard's face: the system's "MS Sans Serif" is not here, Liberation Sans comes
+// closest and 8.25 point resolves to the same 11 pixels. Its letters run a little wider
+// than those the pages were laid out for; set slightly tighter, every text wraps within its
+// label as it was meant to (page 0's body and the field label of page 7 would lose their
+// last line otherwise).
 QFont WizardFont(double pointSize, bool bold) {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSizeF(pointSize);
   font.setBold(bold);
+  font.setLetterSpacing(QFont::PercentageSpacing, 96);
   return font;
 }
 
@@ -177,12 +181,7 @@ void AddWizard::CreatePage(int page) {
 
   static constexpr double kBodyHeights[kPages] = {2620, 2620, 2620, 2620, 2620, 1455,
                                                   1455, 1785, 1125, 2265, 2175};
-  // Liberation Sans sets body text a little wider than the face these labels were sized
-  // for; slightly tighter letters give the lines the original wrap, and the longest body
-  // (page 0) its last line.
-  QFont body = font();
-  body.setLetterSpacing(QFont::PercentageSpacing, 96);
-  BigLabel[page] = label("BigLabel", TwipsRect(150, 840, 4455, kBodyHeights[page]), body);
+  BigLabel[page] = label("BigLabel", TwipsRect(150, 840, 4455, kBodyHeights[page]), font());
   BigLabel[page]->setWordWrap(true);
 
   if (page == kLastPage) {
@@ -199,6 +198,8 @@ void AddWizard::CreatePageControls() {
     auto* control = new QLabel(QString::fromLatin1(caption), frame);
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(place);
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    control->setWordWrap(true);
     return control;
   };
   auto textBox = [](QWidget* frame, const char* name, QRect place) {
@@ -223,7 +224,6 @@ void AddWizard::CreatePageControls() {
 
   Label3 = label(Frame[7], "Label3", "Telephone Number Field [1-20] Containing Electronic Address ...",
                  TwipsRect(150, 2850, 2355, 465));
-  Label3->setWordWrap(true);
   eMailField = textBox(Frame[7], "eMailField", TwipsRect(2640, 2880, 435, 315));
 
   Label5 = label(Frame[8], "Label5", "Display Name As ...", TwipsRect(150, 2850, 1695, 195));

@@ -120,6 +120,10 @@ TEST_F(WizardWindowTest, EveryShownPageTextFitsItsLabels) {
           << line->text().toStdString();
     }
   }
+  for (QLabel* label : {wizard->Label6, wizard->Label1, wizard->Label3, wizard->Label5}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+  }
 }
 
 }  // namespace
