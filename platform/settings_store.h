@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -39,6 +40,19 @@ class SettingsStore {
   virtual std::vector<std::string> ListSubsections(const std::string& application,
                                                    const std::string& section) const = 0;
 
+  // Calls visit(name, value) for each name that ListSubsections gives, in its order, with
+  // the value of key in that subsection (defaultValue when missing); the views last for
+  // the call only. The same as ListSubsections followed by one ReadValue per name, which is
+  // what this default does; the portable store answers from one snapshot in two index scans.
+  virtual void VisitSubsectionsWithValue(
+      const std::string& application, const std::string& section, const std::string& key,
+      const std::string& defaultValue,
+      const std::function<void(std::string_view name, std::string_view value)>& visit) const {
+    for (const std::string& name : ListSubsections(application, section)) {
+      visit(name, ReadValue(application, section + "\\" + name, key, defaultValue));
+    }
+  }
+
   // Runs work so that another process sees all of its writes or none of them, where the
   // store can promise that (the portable store: one transaction). The registry has no
   // transactions; there the writes simply happen in order. If work throws, the portable
@@ -52,7 +66,7 @@ class SettingsStore {
 
 // Empty when the store can take section as a section name, otherwise the reason, for the
 // user. Refused: an empty name, an empty level ("A\\B"), a leading or trailing backslash,
-// a level longer than 255 characters.
+// a level longer than 255 characters, a zero character.
 std::string SectionNameProblem(const std::string& section);
 
 // The user's own store: the registry on Windows, the SQLite store at

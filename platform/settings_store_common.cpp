@@ -25,6 +25,9 @@ std::size_t CharacterCount(const std::string& text) {
 std::string SectionNameProblem(const std::string& section) {
   constexpr std::size_t kMaxLevel = 255;
   if (section.empty()) return "The name is empty.";
+  // The registry's single-byte routines end a name at a zero character, so such a name
+  // would address a section above the one meant.
+  if (section.find('\0') != std::string::npos) return "The name must not hold a zero character.";
   if (section.front() == '\\') return "The name must not begin with a backslash.";
   if (section.back() == '\\') return "The name must not end with a backslash.";
   std::size_t start = 0;

@@ -54,7 +54,7 @@ void ReferenceStore::WriteEditorReference(const ReferenceSettings& values) {
     write("DisplayName", values.DisplayName);
     write("Path", values.Path);
     write("EmailField", values.EmailField);
-    write("EmailType", values.EmailType);
+    write("EmailType", "SMTP");
     write("DisplayNameFormat", values.DisplayNameFormat);
     write("SearchField", values.SearchField);
     write("SearchValue", values.SearchValue);
@@ -76,11 +76,30 @@ void ReferenceStore::DeleteReference(const std::string& name) {
   store_.DeleteSection(kApplication, SectionFor(name));
 }
 
+ReferenceSettings ReferenceStore::ReadReference(const std::string& name) const {
+  ReferenceSettings values;
+  values.DisplayName = ReadKey(name, "DisplayName");
+  values.Path = ReadKey(name, "Path");
+  values.EmailField = ReadKey(name, "EmailField");
+  values.EmailType = ReadKey(name, "EmailType");
+  values.DisplayNameFormat = ReadKey(name, "DisplayNameFormat");
+  values.SearchField = ReadKey(name, "SearchField");
+  values.SearchValue = ReadKey(name, "SearchValue");
+  values.SearchLogic = ReadKey(name, "SearchLogic");
+  if (values.SearchLogic == "BT") values.SearchValueTwo = ReadKey(name, kSearchValueTwo);
+  values.OmitBlankAddresses = ReadKey(name, "OmitBlankAddresses");
+  return values;
+}
+
 std::vector<std::string> ReferenceStore::ListReferences() const {
-  const std::vector<std::string> names = store_.ListSubsections(kApplication, kAddressBooks);
-  return KeepPhonebookReferences(names, [this](const std::string& name) {
-    return ReadKey(name, "Path");
-  });
+  // Enumeration first, then each name's Path, as the provider's listing does; the store
+  // may hand over both at once.
+  std::vector<std::string> names;
+  store_.VisitSubsectionsWithValue(kApplication, kAddressBooks, "Path", "",
+                                   [&](std::string_view name, std::string_view path) {
+                                     if (PathNamesPhonebook(path)) names.emplace_back(name);
+                                   });
+  return names;
 }
 
 std::string ReferenceStore::ReadWizardPreference() const {

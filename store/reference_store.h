@@ -44,6 +44,9 @@ class ReferenceStore {
 
   // One key of the reference, empty when missing.
   std::string ReadKey(const std::string& name, const std::string& key) const;
+  // All ten keys as the editor's load reads them: SearchValueTwo only when SearchLogic is
+  // "BT" (empty otherwise), every missing key empty.
+  ReferenceSettings ReadReference(const std::string& name) const;
 
   // The wizard's finish: DisplayName, Path, EmailField, EmailType "SMTP", DisplayNameFormat,
   // SearchField, SearchValue, SearchLogic (all three empty) and OmitBlankAddresses "N", in
@@ -54,8 +57,9 @@ class ReferenceStore {
 
   // The editor's Apply: the ten values in their order, values.DisplayName naming the
   // section. values.SearchValueTwo is written when values.SearchLogic is "BT"; otherwise a
-  // stored non-empty SearchValueTwo is deleted. EmailType is written as values.EmailType
-  // (the editor passes "SMTP"). Throws StoreError.
+  // stored non-empty SearchValueTwo is deleted. EmailType is always written "SMTP", whatever
+  // values.EmailType holds. Throws StoreError; on the portable store no reader sees part of
+  // the ten.
   void WriteEditorReference(const ReferenceSettings& values);
 
   // Removes the reference's section with all its keys. Throws StoreError.
@@ -78,10 +82,13 @@ class ReferenceStore {
 };
 
 // The filter pass of the listing in one pass: keeps, in order, the names whose path (from
-// pathOf) contains "~phone" in any letter case.
+// pathOf) contains "~phone" in any letter case. It keeps exactly what the provider's walk
+// keeps (drop the first failing entry, start again from the top), since an entry's
+// verdict does not depend on the others.
 template <typename PathOf>
 std::vector<std::string> KeepPhonebookReferences(const std::vector<std::string>& names,
                                                  PathOf pathOf);
+
 
 }  // namespace corvane
 

@@ -1,13 +1,28 @@
 #pragma once
 
-#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvane {
 
-inline bool PathNamesPhonebook(const std::string& path) {
-  std::string upper = path;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find("~PHONE") != std::string::npos;
+// "~phone" in any letter case. The search text is ASCII, so ASCII upper-casing decides it
+// alone and the process locale has no say.
+inline bool PathNamesPhonebook(std::string_view path) {
+  constexpr std::string_view kRest = "PHONE";
+  for (std::size_t tilde = path.find('~'); tilde != std::string_view::npos;
+       tilde = path.find('~', tilde + 1)) {
+    if (path.size() - tilde - 1 < kRest.size()) return false;
+    std::size_t i = 0;
+    while (i < kRest.size()) {
+      char c = path[tilde + 1 + i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != kRest[i]) break;
+      ++i;
+    }
+    if (i == kRest.size()) return true;
+  }
+  return false;
 }
 
 template <typename PathOf>

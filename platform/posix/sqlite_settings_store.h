@@ -1,0 +1,78 @@
+#pragma once
+
+// The portable settings store: one SQLite database file that behaves as the registry does
+// for Corvane's names (see the schema in sqlite_settings_store.cpp).
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvane {
+
+class SqliteSettingsStore final : public SettingsStore {
+ public:
+  // Opens nothing yet: a store file that does not exist is created, with its folder, by
+  // the first write, and reads before that give the callers' defaults.
+  explicit SqliteSettingsStore(std::string path);
+  ~SqliteSettingsStore() override;
+  SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+  SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+  std::string ReadValue(const std::string& application, const std::string& section,
+                        const std::string& key, const std::string& defaultValue) const override;
+  void WriteValue(const std::string& application, const std::string& section,
+                  const std::string& key, const std::string& value) override;
+  void DeleteValue(const std::string& application, const std::string& section,
+                   const std::string& key) override;
+  void DeleteSection(const std::string& application, const std::string& section) override;
+  std::vector<std::string> ListSubsections(const std::string& application,
+                                           const std::string& section) const override;
+  void VisitSubsectionsWithValue(
+      const std::string& application, const std::string& section, const std::string& key,
+      const std::string& defaultValue,
+      const std::function<void(std::string_view name, std::string_view value)>& visit)
+      const override;
+  void WriteGroup(const std::function<void()>& work) override;
+  std::string Problem() const override;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  enum Statement {
+    kReadValue,
+    kListChildren,
+    kValuesBelow,
+    kAddSection,
+    kWriteValue,
+    kDeleteValue,
+    kDeleteValues,
+    kDeleteSections,
+    kStatementCount
+  };
+
+  bool OpenForReading() const;
+  void OpenForWriting();
+  bool Open(int flags, bool immutable = false) const;
+  std::string Validate() const;
+  void EnsureSchema();
+  void Close() const;
+  sqlite3_stmt* Prepared(Statement statement) const;
+  void Execute(const char* sql, const char* doing);
+  void InWriteTransaction(const char* doing, const std::function<void()>& work);
+  [[noreturn]] void Fail(const char* doing, int code) const;
+
+  std::string path_;
+  mutable sqlite3* db_ = nullptr;
+  mutable std::array<sqlite3_stmt*, kStatementCount> statements_{};
+  mutable std::string problem_;
+  bool ready_for_writing_ = false;
+  int transaction_depth_ = 0;
+};
+
+}  // namespace corvane

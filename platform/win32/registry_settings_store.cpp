@@ -1,0 +1,165 @@
+#include "platform/win32/registry_settings_store.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <type_traits>
+
+namespace corvane {
+
+namespace {
+
+std::string KeyPath(const std::string& application, const std::string& section) {
+  return std::string(kRegistrySettingsRoot) + "\\" + application + "\\" + section;
+}
+
+// The application is one more level of the key path, so it obeys the same rules; a value
+// name with a zero character would be cut short by the single-byte routines.
+std::string NamesProblem(const std::string& application, const std::string& section) {
+  std::string problem = SectionNameProblem(application);
+  if (!problem.empty()) return "The application name \"" + application + "\" is refused: " + problem;
+  problem = SectionNameProblem(section);
+  if (!problem.empty()) return "The section name \"" + section + "\" is refused: " + problem;
+  return {};
+}
+
+std::string NamesProblem(const std::string& application, const std::string& section,
+                         const std::string& key) {
+  std::string problem = NamesProblem(application, section);
+  if (problem.empty() && key.find('\0') != std::string::npos) {
+    problem = "The key name must not hold a zero character.";
+  }
+  return problem;
+}
+
+std::string SystemMessage(LONG code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length ? std::string(text, length) : std::string();
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.')) {
+    message.pop_back();
+  }
+  if (message.empty()) message = "error " + std::to_string(code);
+  return message;
+}
+
+[[noreturn]] void Fail(const char* doing, const std::string& path, LONG code) {
+  throw StoreError("The settings could not be " + std::string(doing) +
+                   " in the registry key HKEY_CURRENT_USER\\" + path + ": " +
+                   SystemMessage(code) + ".");
+}
+
+struct KeyCloser {
+  void operator()(HKEY key) const { RegCloseKey(key); }
+};
+using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+}  // namespace
+
+std::string RegistrySettingsStore::ReadValue(const std::string& application,
+                                             const std::string& section, const std::string& key,
+                                             const std::string& defaultValue) const {
+  if (!NamesProblem(application, section, key).empty()) return defaultValue;
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE,
+                    &opened) != ERROR_SUCCESS) {
+    return defaultValue;
+  }
+  Key handle(opened);
+  std::string data(256, '\0');
+  for (;;) {
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(data.size());
+    const LONG result = RegQueryValueExA(handle.get(), key.c_str(), nullptr, &type,
+                                         reinterpret_cast<BYTE*>(data.data()), &size);
+    if (result == ERROR_MORE_DATA) {
+      data.resize(size + 1);
+      continue;
+    }
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return defaultValue;
+    // The stored size counts the closing zero, when the writer stored one.
+    data.resize(size);
+    const std::size_t end = data.find('\0');
+    if (end != std::string::npos) data.resize(end);
+    return data;
+  }
+}
+
+void RegistrySettingsStore::WriteValue(const std::string& application, const std::string& section,
+                                       const std::string& key, const std::string& value) {
+  const std::string problem = NamesProblem(application, section, key);
+  if (!problem.empty()) throw StoreError(problem);
+  const std::string path = KeyPath(application, section);
+  HKEY created = nullptr;
+  LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &created, nullptr);
+  if (result != ERROR_SUCCESS) Fail("saved", path, result);
+  Key handle(created);
+  result = RegSetValueExA(handle.get(), key.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1));
+  if (result != ERROR_SUCCESS) Fail("saved", path, result);
+}
+
+void RegistrySettingsStore::DeleteValue(const std::string& application, const std::string& section,
+                                        const std::string& key) {
+  const std::string problem = NamesProblem(application, section, key);
+  if (!problem.empty()) throw StoreError(problem);
+  const std::string path = KeyPath(application, section);
+  HKEY opened = nullptr;
+  LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &opened);
+  if (result == ERROR_FILE_NOT_FOUND) return;
+  if (result != ERROR_SUCCESS) Fail("changed", path, result);
+  Key handle(opened);
+  result = RegDeleteValueA(handle.get(), key.c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) Fail("changed", path, result);
+}
+
+void RegistrySettingsStore::DeleteSection(const std::string& application,
+                                          const std::string& section) {
+  // The check is what keeps "Address Books\" from reaching RegDeleteTreeA, which would take
+  // every reference with it.
+  const std::string problem = NamesProblem(application, section);
+  if (!problem.empty()) throw StoreError(problem);
+  const std::string path = KeyPath(application, section);
+  const LONG result = RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) Fail("changed", path, result);
+}
+
+// The calls the provider's own listing makes, kept as they are: the result of the open is
+// not looked at (a failed open leaves the handle null and the first enumeration fails),
+// buffers of 2000 characters cleared and their lengths reset for every index, and the
+// handle closed in every case.
+std::vector<std::string> RegistrySettingsStore::ListSubsections(const std::string& application,
+                                                                const std::string& section) const {
+  std::vector<std::string> names;
+  if (!NamesProblem(application, section).empty()) return names;
+  constexpr DWORD kBufferLength = 2000;
+  constexpr REGSAM kReadAccess = 0x20019;  // KEY_READ
+  HKEY handle = nullptr;
+  RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, kReadAccess, &handle);
+  for (DWORD index = 0;; ++index) {
+    char name[kBufferLength] = {};
+    char className[kBufferLength] = {};
+    DWORD nameLength = kBufferLength;
+    DWORD classLength = kBufferLength;
+    FILETIME written{};
+    if (RegEnumKeyExA(handle, index, name, &nameLength, nullptr, className, &classLength,
+                      &written) != ERROR_SUCCESS) {
+      break;
+    }
+    names.emplace_back(name, nameLength);
+  }
+  RegCloseKey(handle);
+  return names;
+}
+
+std::unique_ptr<SettingsStore> OpenUserSettingsStore() {
+  return std::make_unique<RegistrySettingsStore>();
+}
+
+}  // namespace corvane

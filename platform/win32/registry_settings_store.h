@@ -1,0 +1,31 @@
+#pragma once
+
+// The Windows settings store: the registry below HKEY_CURRENT_USER, in the layout that the
+// address-book provider reads: "Software\VB and VBA Program Settings\" + application + "\"
+// + section, every value a REG_SZ. Texts are the ANSI code page's bytes (the registry's
+// single-byte routines).
+
+#include <string>
+#include <vector>
+
+#include "platform/settings_store.h"
+
+namespace corvane {
+
+// "Software\VB and VBA Program Settings", below HKEY_CURRENT_USER.
+inline constexpr char kRegistrySettingsRoot[] = "Software\\VB and VBA Program Settings";
+
+class RegistrySettingsStore final : public SettingsStore {
+ public:
+  std::string ReadValue(const std::string& application, const std::string& section,
+                        const std::string& key, const std::string& defaultValue) const override;
+  void WriteValue(const std::string& application, const std::string& section,
+                  const std::string& key, const std::string& value) override;
+  void DeleteValue(const std::string& application, const std::string& section,
+                   const std::string& key) override;
+  void DeleteSection(const std::string& application, const std::string& section) override;
+  std::vector<std::string> ListSubsections(const std::string& application,
+                                           const std::string& section) const override;
+};
+
+}  // namespace corvane

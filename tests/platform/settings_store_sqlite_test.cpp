@@ -1,0 +1,442 @@
+// The portable store's own promises: nothing created by reads, a file it cannot use
+// reported and left alone, write failures reported, groups all-or-nothing, and several
+// writers on one file losing nothing.
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "settings_store_test_support.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryFolder;
+using testing::TestStore;
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool Mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Runs check in a child process and says whether it passed. As root (the test machines),
+// the child first becomes an ordinary user, because file modes do not stop root.
+bool PassesInChildProcess(const std::function<bool()>& check, bool asOrdinaryUser) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (asOrdinaryUser && geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(3);
+    }
+    _exit(check() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(SqliteStore, ReadsAndDeletesOfAMissingStoreCreateNothing) {
+  TemporaryFolder folder;
+  const std::string path = folder.Path() + "/config/corvane/settings.sqlite3";
+  SqliteSettingsStore store(path);
+  EXPECT_EQ(store.ReadValue("NIMBRA", "Main", "Corvane Wizard", "Yes"), "Yes");
+  EXPECT_TRUE(store.ListSubsections("NIMBRA", "Address Books").empty());
+  store.DeleteValue("NIMBRA", "Main", "Corvane Wizard");
+  store.DeleteSection("NIMBRA", "Address Books\\Office");
+  EXPECT_EQ(store.Problem(), "");
+  EXPECT_TRUE(Entries(folder.Path()).empty());
+}
+
+TEST(SqliteStore, TheFirstWriteCreatesThePrivateFolderAndAWalDatabase) {
+  TestStore test;
+  test.Store().WriteValue("NIMBRA", "Main", "Corvane Wizard", "No");
+  struct stat info {};
+  ASSERT_EQ(stat(fs::path(test.Path()).parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(test.Path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+  ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+}
+
+struct UnusableFile {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  const char* problem;
+};
+
+std::string RandomBytes(std::size_t count) {
+  std::mt19937 random(7);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+const UnusableFile kUnusableFiles[] = {
+    {"GarbageBytes", [](const std::string& path) { Put(path, RandomBytes(8192)); }, "not a settings database"},
+    {"TextFile", [](const std::string& path) { Put(path, "DefaultFolder=C:\\Nimbra\r\n"); }, "not a settings database"},
+    {"DatabaseOfAnotherProgram",
+     [](const std::string& path) {
+       sqlite3* db = nullptr;
+       sqlite3_open(path.c_str(), &db);
+       sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')", nullptr,
+                    nullptr, nullptr);
+       sqlite3_close(db);
+     },
+     "another program"},
+};
+
+class UnusableStoreFile : public ::testing::TestWithParam<UnusableFile> {};
+
+// Such a file is reported by Problem(), reads as empty, refuses every write and is never
+// rewritten or "repaired".
+TEST_P(UnusableStoreFile, IsReportedAndLeftByteIdentical) {
+  TemporaryFolder folder;
+  const std::string path = folder.Path() + "/settings.sqlite3";
+  GetParam().make(path);
+  const std::string before = Contents(path);
+  const std::vector<std::string> entries = Entries(folder.Path());
+  {
+    SqliteSettingsStore store(path);
+    const std::string problem = store.Problem();
+    EXPECT_TRUE(Mentions(problem, path)) << problem;
+    EXPECT_TRUE(Mentions(problem, GetParam().problem)) << problem;
+    EXPECT_EQ(store.ReadValue("NIMBRA", "Main", "Corvane Wizard", "Yes"), "Yes");
+    EXPECT_TRUE(store.ListSubsections("NIMBRA", "Address Books").empty());
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"); },
+             [&] { store.DeleteValue("NIMBRA", "Main", "Corvane Wizard"); },
+             [&] { store.DeleteSection("NIMBRA", "Address Books\\Office"); },
+             [&] { store.WriteGroup([] {}); }}) {
+      try {
+        change();
+        ADD_FAILURE() << "a change was accepted";
+      } catch (const StoreError& error) {
+        EXPECT_TRUE(Mentions(error.what(), path)) << error.what();
+      }
+    }
+  }
+  EXPECT_EQ(Contents(path), before);
+  EXPECT_EQ(Entries(folder.Path()), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableStoreFile, ::testing::ValuesIn(kUnusableFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStore, AFolderInPlaceOfTheFileIsReported) {
+  TemporaryFolder folder;
+  const std::string path = folder.Path() + "/settings.sqlite3";
+  fs::create_directory(path);
+  SqliteSettingsStore store(path);
+  EXPECT_TRUE(Mentions(store.Problem(), path)) << store.Problem();
+  EXPECT_THROW(store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"), StoreError);
+}
+
+// A folder that cannot be made (a file stands where it should be): the write fails with
+// the file's name, and nothing is left behind.
+TEST(SqliteStore, AWriteWhoseFolderCannotBeMadeFailsNamingTheFile) {
+  TemporaryFolder folder;
+  Put(folder.Path() + "/config", "not a folder");
+  const std::string path = folder.Path() + "/config/corvane/settings.sqlite3";
+  SqliteSettingsStore store(path);
+  try {
+    store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No");
+    FAIL() << "the write was accepted";
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(Mentions(error.what(), path)) << error.what();
+  }
+  EXPECT_EQ(store.ReadValue("NIMBRA", "Main", "Corvane Wizard", "Yes"), "Yes");
+  EXPECT_EQ(Contents(folder.Path() + "/config"), "not a folder");
+}
+
+struct ReadOnlyPlace {
+  const char* name;
+  mode_t fileMode, folderMode;
+};
+
+const ReadOnlyPlace kReadOnlyPlaces[] = {
+    {"ReadOnlyFile", 0444, 0755},
+    {"ReadOnlyFolder", 0666, 0555},
+};
+
+class ReadOnlyStore : public ::testing::TestWithParam<ReadOnlyPlace> {};
+
+// The stored values still read; every change fails naming the file, and the file keeps
+// what it held.
+TEST_P(ReadOnlyStore, ReadsButRefusesChanges) {
+  TemporaryFolder top;
+  const std::string folder = top.Path() + "/corvane";
+  const std::string path = folder + "/settings.sqlite3";
+  {
+    SqliteSettingsStore store(path);
+    store.WriteValue("NIMBRA", "Address Books\\Office", "Path", "C:\\Nimbra\\~phone.isd");
+  }
+  chmod(top.Path().c_str(), 0755);
+  chmod(folder.c_str(), GetParam().folderMode);
+  chmod(path.c_str(), GetParam().fileMode);
+  const std::string before = Contents(path);
+
+  EXPECT_TRUE(PassesInChildProcess(
+      [&] {
+        SqliteSettingsStore store(path);
+        bool passed = store.Problem().empty() &&
+                      store.ReadValue("NIMBRA", "Address Books\\Office", "Path", "") ==
+                          "C:\\Nimbra\\~phone.isd" &&
+                      store.ListSubsections("NIMBRA", "Address Books") ==
+                          std::vector<std::string>{"Office"};
+        for (const std::function<void()>& change : std::vector<std::function<void()>>{
+                 [&] { store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"); },
+                 [&] { store.DeleteSection("NIMBRA", "Address Books\\Office"); }}) {
+          try {
+            change();
+            passed = false;
+          } catch (const StoreError& error) {
+            passed = passed && Mentions(error.what(), path);
+          }
+        }
+        return passed;
+      },
+      true));
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(Contents(path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ReadOnlyStore, ::testing::ValuesIn(kReadOnlyPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disk that takes no more (here a file size limit, which root cannot ignore): the group
+// fails naming the file, and neither half of it nor anything earlier is lost.
+TEST(SqliteStore, AFullDiskFailsTheGroupAndKeepsTheStore) {
+  TestStore test;
+  const std::string path = test.Path();
+  test.Store().WriteValue("NIMBRA", "Address Books\\Office", "Path", "kept");
+  EXPECT_TRUE(PassesInChildProcess(
+      [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+        SqliteSettingsStore store(path);
+        try {
+          store.WriteGroup([&] {
+            store.WriteValue("NIMBRA", "Address Books\\Big", "DisplayName", "Big");
+            store.WriteValue("NIMBRA", "Address Books\\Big", "Path", std::string(1 << 20, 'p'));
+          });
+          return false;
+        } catch (const StoreError& error) {
+          return Mentions(error.what(), path);
+        }
+      },
+      false));
+  SqliteSettingsStore after(path);
+  EXPECT_EQ(after.Problem(), "");
+  EXPECT_EQ(after.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "kept");
+  EXPECT_EQ(after.ReadValue("NIMBRA", "Address Books\\Big", "DisplayName", "<none>"), "<none>");
+  EXPECT_EQ(after.ListSubsections("NIMBRA", "Address Books"), std::vector<std::string>{"Office"});
+}
+
+// Another reader of the same file (the provider) sees a group's writes all at once.
+TEST(SqliteStore, AGroupIsSeenWholeOrNotAtAll) {
+  TestStore test;
+  SqliteSettingsStore reader(test.Path());
+  SettingsStore& store = test.Store();
+  store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "Yes");
+  store.WriteGroup([&] {
+    store.WriteValue("NIMBRA", "Address Books\\Office", "DisplayName", "Office");
+    store.WriteValue("NIMBRA", "Address Books\\Office", "Path", "C:\\Nimbra\\~phone.isd");
+    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "C:\\Nimbra\\~phone.isd");
+    EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "DisplayName", "<none>"), "<none>");
+    EXPECT_TRUE(reader.ListSubsections("NIMBRA", "Address Books").empty());
+  });
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "C:\\Nimbra\\~phone.isd");
+}
+
+TEST(SqliteStore, AGroupThatThrowsLeavesNothing) {
+  TestStore test;
+  SettingsStore& store = test.Store();
+  store.WriteValue("NIMBRA", "Address Books\\Office", "Path", "before");
+  EXPECT_THROW(store.WriteGroup([&] {
+    store.WriteValue("NIMBRA", "Address Books\\Office", "Path", "during");
+    store.WriteValue("NIMBRA", "Address Books\\Home", "Path", "during");
+    throw StoreError("the work failed");
+  }),
+               StoreError);
+  SqliteSettingsStore reader(test.Path());
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "before");
+  EXPECT_EQ(reader.ListSubsections("NIMBRA", "Address Books"), std::vector<std::string>{"Office"});
+}
+
+// A nested group joins the outer one; one that fails and is caught takes only its own
+// writes back.
+TEST(SqliteStore, NestedGroupsJoinTheOuterOne) {
+  TestStore test;
+  SettingsStore& store = test.Store();
+  SqliteSettingsStore reader(test.Path());
+  store.WriteGroup([&] {
+    store.WriteValue("NIMBRA", "A", "Outer", "1");
+    store.WriteGroup([&] { store.WriteValue("NIMBRA", "A", "Inner", "2"); });
+    EXPECT_EQ(reader.ReadValue("NIMBRA", "A", "Inner", "<none>"), "<none>");
+    try {
+      store.WriteGroup([&] {
+        store.WriteValue("NIMBRA", "A", "Failed", "3");
+        throw StoreError("inner work failed");
+      });
+    } catch (const StoreError&) {
+    }
+    store.WriteValue("NIMBRA", "A", "After", "4");
+  });
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "A", "Outer", ""), "1");
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "A", "Inner", ""), "2");
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "A", "Failed", "<none>"), "<none>");
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "A", "After", ""), "4");
+}
+
+// Two processes writing groups into one file at the same time: each waits for the other's
+// lock instead of failing, and no write is lost.
+TEST(SqliteStore, TwoProcessesWritingTheSameFileLoseNothing) {
+  TestStore test;
+  test.Store().WriteValue("NIMBRA", "Main", "Corvane Wizard", "Yes");  // the file exists
+  constexpr int kWriters = 2;
+  constexpr int kGroups = 60;
+  std::vector<pid_t> writers;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    const pid_t child = fork();
+    if (child == 0) {
+      SqliteSettingsStore store(test.Path());
+      try {
+        for (int group = 0; group < kGroups; ++group) {
+          const std::string section =
+              "Address Books\\Writer " + std::to_string(writer) + " " + std::to_string(group);
+          store.WriteGroup([&] {
+            store.WriteValue("NIMBRA", section, "DisplayName", section);
+            store.WriteValue("NIMBRA", section, "Path", "C:\\Nimbra\\~phone.isd");
+            store.WriteValue("NIMBRA", "Main", "Last writer", std::to_string(writer));
+          });
+        }
+      } catch (const StoreError&) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    writers.push_back(child);
+  }
+  for (pid_t writer : writers) {
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SqliteSettingsStore reader(test.Path());
+  EXPECT_EQ(reader.ListSubsections("NIMBRA", "Address Books").size(), std::size_t{kWriters * kGroups});
+  for (int writer = 0; writer < kWriters; ++writer) {
+    for (int group = 0; group < kGroups; ++group) {
+      const std::string section =
+          "Address Books\\Writer " + std::to_string(writer) + " " + std::to_string(group);
+      EXPECT_EQ(reader.ReadValue("NIMBRA", section, "Path", ""), "C:\\Nimbra\\~phone.isd") << section;
+    }
+  }
+}
+
+// The one-pass listing with values must give what ListSubsections and a ReadValue per name
+// give: every child once, in order, the value of exactly that child.
+TEST(SqliteStore, SubsectionsWithValueMatchListAndRead) {
+  TestStore test;
+  SettingsStore& store = test.Store();
+  const char* const sections[] = {"Address Books\\Alpha", "Address Books\\Alpha\\Deeper",
+                                  "Address Books\\Alpha Two", "Address Books\\Bare\\Child",
+                                  "Address Books\\beta", "Address Books\\Gamma]", "Address Books]",
+                                  "Address Booksx\\Other"};
+  int serial = 0;
+  for (const char* section : sections) {
+    store.WriteValue("NIMBRA", section, "Path", "path " + std::to_string(++serial));
+  }
+  store.WriteValue("NIMBRA", "Address Books\\NoPath", "DisplayName", "NoPath");
+  store.DeleteValue("NIMBRA", "Address Books\\beta", "Path");
+
+  auto collect = [&](bool oneQuery) {
+    std::vector<std::pair<std::string, std::string>> seen;
+    auto visit = [&](std::string_view name, std::string_view value) {
+      seen.emplace_back(name, value);
+    };
+    if (oneQuery) {
+      store.VisitSubsectionsWithValue("NIMBRA", "address books", "PATH", "<none>", visit);
+    } else {
+      store.SettingsStore::VisitSubsectionsWithValue("NIMBRA", "address books", "PATH", "<none>",
+                                                     visit);
+    }
+    return seen;
+  };
+  const auto expected = collect(false);
+  EXPECT_EQ(collect(true), expected);
+  EXPECT_EQ(expected.size(), 6u);
+}
+
+struct StorePathCase {
+  const char* name;
+  const char* xdgConfigHome;  // nullptr: unset
+  const char* expected;
+};
+
+const StorePathCase kStorePaths[] = {
+    {"XdgConfigHome", "/srv/config", "/srv/config/corvane/settings.sqlite3"},
+    {"Unset", nullptr, "/home/someone/.config/corvane/settings.sqlite3"},
+    {"Empty", "", "/home/someone/.config/corvane/settings.sqlite3"},
+    {"RelativeIsIgnored", "config", "/home/someone/.config/corvane/settings.sqlite3"},
+};
+
+class DefaultStorePath : public ::testing::TestWithParam<StorePathCase> {};
+
+TEST_P(DefaultStorePath, FollowsXdg) {
+  const char* oldHome = std::getenv("HOME");
+  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  const std::string savedConfig = oldConfig ? oldConfig : "";
+  setenv("HOME", "/home/someone", 1);
+  if (GetParam().xdgConfigHome) {
+    setenv("XDG_CONFIG_HOME", GetParam().xdgConfigHome, 1);
+  } else {
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  EXPECT_EQ(DefaultSettingsStorePath(), GetParam().expected);
+  oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
+  oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Environment, DefaultStorePath, ::testing::ValuesIn(kStorePaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvane
