@@ -1,13 +1,99 @@
 #include "ui/categories_window.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/app_state.h"
+#include "platform/qt/text_codec.h"
+#include "ui/editor_combo.h"
 #include "ui/main_window.h"
+#include "ui/twips.h"
 
 namespace corvane {
 
+namespace {
+
+constexpr double kColumnLefts[] = {180, 2850, 5460};
+constexpr std::size_t kBoxesPerColumn = 8;
+constexpr double kFirstBoxTop = 390;
+constexpr double kBoxStep = 360;
+
+}  // namespace
+
 Categories::Categories(MainWindow& main) : QDialog(&main), main_(main) {
   setObjectName(QStringLiteral("Categories"));
+  // An ordinary sizable window with the three title-bar buttons; no help button.
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+  resize(TwipsToPixels(8265), TwipsToPixels(3960));
+  CreateControls();
+  Load();
 }
 
 Categories::~Categories() = default;
+
+void Categories::CreateControls() {
+  Frame1 = new QGroupBox(
+      QStringLiteral("Phone Book Categories ... Please Select One or More to Control Filtering"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Frame1->setGeometry(TwipsRect(30, 30, 8145, 3825));
+
+  for (std::size_t n = 0; n < Category.size(); ++n) {
+    auto* box = new QCheckBox(Frame1);
+    box->setObjectName(QStringLiteral("Category(%1)").arg(n));
+    const double left = kColumnLefts[n / kBoxesPerColumn];
+    const double top = kFirstBoxTop + kBoxStep * static_cast<double>(n % kBoxesPerColumn);
+    box->setGeometry(TwipsRect(left, top, 2355, 255));
+    Category[n] = box;
+  }
+
+  ANDLogic = new QRadioButton(QStringLiteral("Every Match Required"), Frame1);
+  ANDLogic->setObjectName(QStringLiteral("ANDLogic"));
+  ANDLogic->setGeometry(TwipsRect(1980, 3420, 1995, 255));
+  ANDLogic->setChecked(true);
+  ORLogic = new QRadioButton(QStringLiteral("Single Match Sufficient"), Frame1);
+  ORLogic->setObjectName(QStringLiteral("ORLogic"));
+  ORLogic->setGeometry(TwipsRect(4320, 3420, 2055, 255));
+
+  ApplyButton = new QPushButton(QStringLiteral("Apply"), Frame1);
+  ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
+  ApplyButton->setGeometry(TwipsRect(6990, 3420, 1005, 285));
+  // Return on a check box must not apply the choice behind the user's back.
+  ApplyButton->setAutoDefault(false);
+  ApplyButton->setDefault(false);
+  connect(ApplyButton, &QPushButton::clicked, this, [this] { CategoryApply(); });
+
+  QWidget* previous = Category[0];
+  for (std::size_t n = 1; n < Category.size(); ++n) {
+    setTabOrder(previous, Category[n]);
+    previous = Category[n];
+  }
+  setTabOrder(previous, ApplyButton);
+  setTabOrder(ApplyButton, ANDLogic);
+  setTabOrder(ANDLogic, ORLogic);
+}
+
+void Categories::Load() {
+  AppState& state = main_.State();
+  setWindowIcon(main_.windowIcon());
+  setWindowTitle(ToQt(state.AppTitle));
+  CenterForm(*this);
+  state.CategoryFlags = ClearedCategoryFlags();
+}
+
+void Categories::CategoryApply() {
+  std::array<bool, kCategoryCount> selected{};
+  for (std::size_t n = 0; n < Category.size(); ++n) {
+    // A greyed box counts as ticked: only an unticked one leaves its category out.
+    selected[n] = Category[n]->checkState() != Qt::Unchecked;
+  }
+  main_.State().CategoryFlags = CategoryFlagsText(selected);
+  ShowComboText(main_.Logic, ANDLogic->isChecked() ? QStringLiteral("All Matches") : QStringLiteral("Any Match"));
+  accept();
+}
 
 }  // namespace corvane

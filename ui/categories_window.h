@@ -1,7 +1,8 @@
 #pragma once
 
 // The Categories window: 24 check boxes named after the phonebook's categories, the choice
-// between every and any match, and Apply. Created afresh for every opening.
+// between every and any match, and Apply. Created afresh for every opening; its creation
+// clears CategoryFlags, so closing it without Apply hands back no category at all.
 
 #include <QDialog>
 #include <array>
@@ -24,6 +25,10 @@ class Categories : public QDialog {
   explicit Categories(MainWindow& main);
   ~Categories() override;
 
+  // ApplyButton: CategoryFlags from the boxes, the match logic into the main window's Logic,
+  // then the window closes.
+  void CategoryApply();
+
   QGroupBox* Frame1 = nullptr;
   std::array<QCheckBox*, kCategoryCount> Category{};
   QRadioButton* ANDLogic = nullptr;
@@ -31,6 +36,9 @@ class Categories : public QDialog {
   QPushButton* ApplyButton = nullptr;
 
  private:
+  void CreateControls();
+  void Load();
+
   MainWindow& main_;
 };
 

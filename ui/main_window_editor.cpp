@@ -1,16 +1,38 @@
 // The reference editor inside Frame2: loading the selected reference, the inline new
 // reference, Browse and Apply.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <exception>
 
+#include "criteria/search_criteria.h"
+#include "platform/qt/text_codec.h"
+#include "store/reference_store.h"
+#include "ui/editor_combo.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
 namespace corvane {
+
+namespace {
+
+constexpr char kPhonebookFilter[] = "Nimbra Telephone Book File (~phone.isd)|~phone.isd";
+constexpr char kPhonebookDialogTitle[] = " Selected Desired Telephone Book File.";
+constexpr char kDescriptionPrompt[] = "Please Enter a Description.";
+constexpr char kUpdateQuestion[] =
+    "This reference has already been used ... The information will be updated ... Continue?";
+
+// The telephone fields a reference can name, counted from 1 as the user types them.
+constexpr double kFirstTelephoneField = 1;
+constexpr double kLastTelephoneField = 20;
+
+}  // namespace
 
 void MainWindow::CreateEditorControls() {
   auto label = [this](const char* name, const char* caption, QRect place) {
@@ -53,11 +75,272 @@ void MainWindow::CreateEditorControls() {
   ApplyNewData->setGeometry(TwipsRect(6240, 3555, 820, 285));
 }
 
-void MainWindow::ConnectEditor() {}
-void MainWindow::SelectListEntry(int) {}
-void MainWindow::LoadSelectedReference() {}
-void MainWindow::NewReferenceInPanel() {}
-void MainWindow::BrowseForPhonebook() {}
-void MainWindow::ApplyReference() {}
+void MainWindow::ConnectEditor() {
+  // Every selection the user makes loads the reference; a selection the program makes goes
+  // through SelectListEntry, which loads by itself. A list without a selection (emptied, or
+  // only a focus frame on an entry) loads nothing.
+  connect(ExistingABList, &QListWidget::itemSelectionChanged, this, [this] {
+    if (selectingListEntry_ || ExistingABList->selectedItems().isEmpty()) return;
+    LoadSelectedReference();
+  });
+  connect(BrosweTB, &QPushButton::clicked, this, [this] { BrowseForPhonebook(); });
+  connect(CancelNew, &QPushButton::clicked, this, [this] { CollapseLayout(); });
+  connect(ApplyNewData, &QPushButton::clicked, this, [this] { ApplyReference(); });
+}
+
+void MainWindow::SelectListEntry(int row) {
+  if (row < 0 || row >= ExistingABList->count()) return;
+  selectingListEntry_ = true;
+  ExistingABList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  selectingListEntry_ = false;
+  LoadSelectedReference();
+}
+
+void MainWindow::LoadSelectedReference() {
+  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
+  QListWidgetItem* entry = selected.isEmpty() ? ExistingABList->currentItem() : selected.first();
+  if (!entry) return;
+  AppState& state = State();
+  const ReferenceStore& store = services_.references;
+
+  // The selection of the stored field below must not run the field choice.
+  state.SuppressFieldClick = true;
+  overlayTextChosen_ = false;
+  state.SelectedKey = FromQt(entry->text());
+  const std::string& name = state.SelectedKey;
+  ReferenceSettings& current = state.CurrentReference;
+  current.DisplayName = store.ReadKey(name, "DisplayName");
+  current.EmailType = store.ReadKey(name, "EmailType");
+  current.EmailField = store.ReadKey(name, "EmailField");
+  current.Path = store.ReadKey(name, "Path");
+  current.DisplayNameFormat = store.ReadKey(name, "DisplayNameFormat");
+  const std::string searchField = store.ReadKey(name, "SearchField");
+
+  // A stored number that names no field shows as no field at all.
+  int fieldRow = -1;
+  if (const std::optional<std::size_t> entryIndex = FindSearchField(searchField)) {
+    const SearchFieldEntry& field = SearchFieldTable()[*entryIndex];
+    fieldRow = SearchField->findData(field.fieldNumber);
+    if (fieldRow < 0) {
+      fieldRow = SearchField->findText(ToQt(field.text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
+  }
+  SearchField->setCurrentIndex(fieldRow);
+  if (fieldRow < 0) SearchField->setEditText(QString());
+
+  SearchValue->setText(ToQt(store.ReadKey(name, "SearchValue")));
+
+  const std::string logic = store.ReadKey(name, "SearchLogic");
+  SearchValueTwo->hide();
+  if (const std::optional<LogicDisplay> display = LogicDisplayFor(logic)) {
+    if (display->matchList) {
+      LogicMatches();
+    } else {
+      LogicNormal();
+    }
+    ShowComboText(Logic, ToQt(display->displayText));
+    if (LogicUsesUpperValue(logic)) {
+      SearchValueTwo->show();
+      SearchValueTwo->setText(ToQt(store.ReadKey(name, "SearchValueTwo")));
+    }
+  } else {
+    ShowComboText(Logic, ToQt(logic));
+  }
+
+  OmitChecked->setChecked(store.ReadKey(name, "OmitBlankAddresses") == "Y");
+  DisplayName->setText(ToQt(state.SelectedKey));
+  TBPath->setText(ToQt(current.Path));
+  ShowComboText(EmailType, ToQt(current.EmailType));
+  eMailField->setText(ToQt(FormatWholeNumber(ReadAsNumber(current.EmailField) + 1)));
+  const bool lastNameFirst = !current.DisplayNameFormat.empty() && current.DisplayNameFormat[0] == 'L';
+  ABDisplayNameFormat[lastNameFirst ? 0 : 1]->setChecked(true);
+}
+
+FileDialogRequest MainWindow::PhonebookFileRequest(bool saveStyle) const {
+  FileDialogRequest request;
+  request.cancelIsFailure = true;
+  request.filter = QString::fromLatin1(kPhonebookFilter);
+  request.initialFolder = ToQt(services_.references.ReadDefaultFolder());
+  request.title = QString::fromLatin1(kPhonebookDialogTitle);
+  request.defaultExtension = QStringLiteral(".isd");
+  request.fileName = QStringLiteral("~phone.isd");
+  request.saveStyle = saveStyle;
+  return request;
+}
+
+void MainWindow::NewReferenceInPanel() {
+  std::optional<QString> chosen;
+  try {
+    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(false));
+  } catch (const std::exception&) {
+    chosen.reset();
+  }
+  if (!chosen) {
+    SelectListEntry(0);
+    return;
+  }
+  if (!State().EditExpanded) ExpandForEdit();
+
+  DisplayName->clear();
+  TBPath->setText(*chosen);
+  ShowComboText(EmailType, QString());
+  eMailField->clear();
+  ABDisplayNameFormat[0]->setChecked(true);
+  SearchField->setCurrentIndex(-1);
+  SearchField->setEditText(QString());
+  SearchValue->clear();
+  Logic->setCurrentIndex(-1);
+  Logic->setEditText(QString());
+
+  // No other reference may be loaded over the typed one until Apply or Cancel.
+  ExistingABList->setEnabled(false);
+  DisplayName->setFocus();
+  DisplayName->setText(QString::fromLatin1(kDescriptionPrompt));
+  DisplayName->selectAll();
+}
+
+void MainWindow::BrowseForPhonebook() {
+  std::optional<QString> chosen;
+  try {
+    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(true));
+  } catch (const std::exception&) {
+    return;
+  }
+  if (chosen) TBPath->setText(*chosen);
+}
+
+std::string MainWindow::StoredSearchFieldText() const {
+  const QString shown = SearchField->currentText();
+  if (shown.isEmpty()) return {};
+  // The entry whose text is shown; a text typed over an entry names none of them, and the
+  // reference is then stored without a filter field rather than with a field not shown.
+  const int row = SearchField->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (row < 0) return {};
+  bool numbered = false;
+  const int number = SearchField->itemData(row).toInt(&numbered);
+  if (numbered) return StoredSearchField(number);
+  const std::string text = FromQt(shown);
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    if (entry.text == text) return StoredSearchField(entry.fieldNumber);
+  }
+  return {};
+}
+
+QString MainWindow::SearchValueToStore() const {
+  // A loaded "Overlay" reference shows its value in SearchValue while OverlayList may still
+  // show an older text; only a value picked or typed since the load replaces it.
+  if (overlayTextChosen_ && !OverlayList->isHidden() &&
+      SearchField->currentText() == QString::fromLatin1(kOverlayFieldText)) {
+    const QString overlay = OverlayList->currentText();
+    if (!overlay.isEmpty() && overlay != QString::fromLatin1(kOverlayPrompt)) return overlay;
+  }
+  return SearchValue->text();
+}
+
+void MainWindow::ApplyReference() {
+  AppState& state = State();
+  ReferenceSettings values;
+
+  values.DisplayName = FromQt(DisplayName->text());
+  state.CurrentReference.DisplayName = values.DisplayName;
+  if (values.DisplayName.empty()) {
+    Message(QStringLiteral("Please supply a reference to the new Address Book."), MessageIcon::Critical);
+    DisplayName->setFocus();
+    return;
+  }
+  // A name the store cannot take would fail half-way or land in another section.
+  if (const std::string problem = ReferenceStore::NameProblem(values.DisplayName); !problem.empty()) {
+    Message(ToQt(problem), MessageIcon::Critical);
+    DisplayName->setFocus();
+    return;
+  }
+
+  values.Path = FromQt(TBPath->text());
+  if (values.Path.empty()) {
+    Message(QStringLiteral("Please supply a location for the new Address Book."), MessageIcon::Critical);
+    TBPath->setFocus();
+    return;
+  }
+
+  if (!SearchField->currentText().isEmpty() && Logic->currentText().isEmpty()) {
+    Message(QStringLiteral("Search Logic must be supplied."), MessageIcon::Critical);
+    SearchField->setFocus();
+    services_.keys.QueueTab(this);
+    return;
+  }
+
+  if (Logic->currentText() == QStringLiteral("Between") && SearchValueTwo->text().isEmpty()) {
+    Message(QStringLiteral("Upper Limit must be supplied."), MessageIcon::Critical);
+    SearchValueTwo->setFocus();
+    return;
+  }
+
+  values.EmailType = "SMTP";
+  state.CurrentReference.EmailType = values.EmailType;
+
+  // The provider reads EmailField as one of the twenty telephone fields, 0 to 19; the same
+  // range the wizard accepts.
+  const double typedField = ReadAsNumber(FromQt(eMailField->text()));
+  if (typedField < kFirstTelephoneField || typedField > kLastTelephoneField) {
+    Message(QStringLiteral("Please supply a telephone field number."), MessageIcon::Critical);
+    eMailField->setFocus();
+    return;
+  }
+  values.EmailField = FormatWholeNumber(typedField - 1);
+  state.CurrentReference.EmailField = values.EmailField;
+
+  values.DisplayNameFormat = ABDisplayNameFormat[1]->isChecked() ? "F L" : "L, F";
+  state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
+
+  // The store finds sections without regard to letter case, so an entry that differs only
+  // in case is the same reference. An exact match wins over one that differs in case.
+  const QString name = DisplayName->text();
+  int existingRow = -1;
+  for (int row = 0; row < ExistingABList->count(); ++row) {
+    const QString entry = ExistingABList->item(row)->text();
+    if (entry == name) {
+      existingRow = row;
+      break;
+    }
+    if (existingRow < 0 && entry.compare(name, Qt::CaseInsensitive) == 0) existingRow = row;
+  }
+  if (existingRow >= 0) {
+    if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question, MessageButtons::YesNo) !=
+        MessageAnswer::Yes) {
+      DisplayName->setFocus();
+      return;
+    }
+    // The entry's own spelling names the section the list shows and keeps DisplayName equal
+    // to it, whatever case the store folds.
+    values.DisplayName = FromQt(ExistingABList->item(existingRow)->text());
+    state.CurrentReference.DisplayName = values.DisplayName;
+  }
+  const bool newReference = existingRow < 0;
+
+  values.SearchField = StoredSearchFieldText();
+  values.SearchValue = FromQt(SearchValueToStore());
+  values.SearchLogic = LogicCodeFor(FromQt(Logic->currentText()));
+  values.SearchValueTwo = FromQt(SearchValueTwo->text());
+  values.OmitBlankAddresses = OmitChecked->isChecked() ? "Y" : "N";
+
+  try {
+    services_.references.WriteEditorReference(values);
+  } catch (const StoreError& error) {
+    // Nothing is listed that the store does not hold, and the layout stays so that the
+    // typed values are still there to apply again.
+    Message(QStringLiteral("The reference could not be saved: ") + ToQt(error.what()), MessageIcon::Critical);
+    return;
+  }
+
+  int newRow = -1;
+  if (newReference) {
+    ExistingABList->addItem(ToQt(values.DisplayName));
+    newRow = ExistingABList->count() - 1;
+    SelectListEntry(newRow);
+  }
+  CollapseLayout();
+  if (newReference) SelectListEntry(newRow);
+  CollapseGeometry();
+}
 
 }  // namespace corvane

@@ -2,14 +2,96 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <exception>
+#include <functional>
+#include <utility>
 
+#include "criteria/search_criteria.h"
+#include "phonebook/category_names.h"
+#include "phonebook/overlay_walk.h"
+#include "platform/qt/text_codec.h"
+#include "ui/categories_window.h"
+#include "ui/editor_combo.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
 namespace corvane {
+
+namespace {
+
+constexpr char kChoosePrompt[] = "Choose -->";
+constexpr char kBetween[] = "Between";
+
+// SearchField tells when its list is opened: from then on a choice is the user's own and
+// runs the field choice (mouse, F4, Alt+Down all come through showPopup).
+class FieldComboBox : public QComboBox {
+ public:
+  FieldComboBox(QWidget* parent, std::function<void()> opening)
+      : QComboBox(parent), opening_(std::move(opening)) {}
+  void showPopup() override {
+    opening_();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> opening_;
+};
+
+// SearchField and Logic change only through their lists or when the program sets them:
+// anything that would type into their text part is dropped. Keys that type nothing (arrows,
+// Tab, Delete, F4) keep working. The combo box, not its line edit, has the focus and hands
+// keys on to the line edit directly, so this watches the combo box.
+class TypedCharacterFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Paste)) return true;
+      if (key->text().isEmpty()) return false;
+      switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+          return false;
+        default:
+          break;
+      }
+      if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+          key->matches(QKeySequence::SelectAll)) {
+        return false;
+      }
+      return true;
+    }
+    if (event->type() == QEvent::InputMethod) {
+      auto* input = static_cast<QInputMethodEvent*>(event);
+      if (!input->commitString().isEmpty()) {
+        input->accept();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void KeepTextToList(QComboBox* combo) {
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setCompleter(nullptr);
+  combo->installEventFilter(new TypedCharacterFilter(combo));
+  // Paste from the context menu or a drop would type just the same.
+  combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+  combo->lineEdit()->setAcceptDrops(false);
+}
+
+}  // namespace
 
 void MainWindow::CreateSearchControls() {
   auto label = [this](const char* name, const char* caption, QRect place) {
@@ -23,14 +105,16 @@ void MainWindow::CreateSearchControls() {
   Label7 = label("Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
   Label9 = label("Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
   Label8 = label("Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
-  SearchField = new QComboBox(Frame2);
+  SearchField = new FieldComboBox(Frame2, [this] { State().SuppressFieldClick = false; });
   SearchField->setObjectName(QStringLiteral("SearchField"));
   SearchField->setEditable(true);
   SearchField->setGeometry(TwipsRect(180, 4680, 2025, 315));
+  KeepTextToList(SearchField);
   Logic = new QComboBox(Frame2);
   Logic->setObjectName(QStringLiteral("Logic"));
   Logic->setEditable(true);
   Logic->setGeometry(TwipsRect(2460, 4665, 1395, 315));
+  KeepTextToList(Logic);
   SearchValue = new QLineEdit(Frame2);
   SearchValue->setObjectName(QStringLiteral("SearchValue"));
   SearchValue->setGeometry(TwipsRect(4140, 4665, 2925, 315));
@@ -42,6 +126,8 @@ void MainWindow::CreateSearchControls() {
   OverlayList->setObjectName(QStringLiteral("OverlayList"));
   OverlayList->setEditable(true);
   OverlayList->setInsertPolicy(QComboBox::NoInsert);
+  // A typed value stays as typed; completing it from the list would pick a value unasked.
+  OverlayList->setCompleter(nullptr);
   OverlayList->setGeometry(TwipsRect(4620, 4665, 2925, 315));
   OverlayList->hide();
   OmitChecked = new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);
@@ -49,9 +135,97 @@ void MainWindow::CreateSearchControls() {
   OmitChecked->setGeometry(TwipsRect(180, 5580, 4065, 225));
 }
 
-void MainWindow::ConnectSearchControls() {}
-void MainWindow::FieldChoice() {}
-void MainWindow::LogicChoice() {}
-void MainWindow::OverlayChoice() {}
+void MainWindow::ConnectSearchControls() {
+  // activated, not currentIndexChanged: the user's choices only, never the load's own
+  // selection of the stored entry.
+  connect(SearchField, &QComboBox::activated, this, [this] { FieldChoice(); });
+  connect(Logic, &QComboBox::activated, this, [this] { LogicChoice(); });
+  connect(OverlayList, &QComboBox::activated, this, [this] { OverlayChoice(); });
+  connect(OverlayList->lineEdit(), &QLineEdit::textEdited, this, [this] { overlayTextChosen_ = true; });
+}
+
+void MainWindow::FieldChoice() {
+  AppState& state = State();
+  if (state.SuppressFieldClick) return;
+
+  OverlayList->hide();
+  SearchValue->show();
+  SearchValueTwo->hide();
+  SearchValue->clear();
+  SearchValueTwo->clear();
+
+  const QString field = SearchField->currentText();
+  if (field == QString::fromLatin1(kCategoryFieldText)) {
+    // The names of the reference loaded last, not of a path typed but not yet applied.
+    const std::array<std::string, kCategoryNameCount> names = ReadCategoryNames(state.CurrentReference.Path);
+    Categories window(*this);
+    for (std::size_t n = 0; n < kCategoryNameCount && n < window.Category.size(); ++n) {
+      window.Category[n]->setText(PhonebookToQt(names[n]));
+    }
+    LogicMatches();
+    Logic->setCurrentIndex(-1);
+    Logic->setEditText(QString());
+    SearchValue->clear();
+    window.exec();
+    SearchValue->setText(ToQt(state.CategoryFlags));
+    return;
+  }
+
+  if (field == QString::fromLatin1(kOverlayFieldText)) {
+    auto coverValuePlace = [this] {
+      OverlayList->move(SearchValue->x(), OverlayList->y());
+      SearchValue->hide();
+      OverlayList->show();
+    };
+    Logic->clear();
+    Logic->addItem(QStringLiteral("="));
+    coverValuePlace();
+    OverlayList->clear();
+    // The walk reports nothing; whatever goes wrong from here leaves the list as far as it
+    // got, and the remaining steps still run.
+    try {
+      for (const std::string& value :
+           WalkOverlayValues(services_.isam, state.CurrentReference.Path, services_.isamAccessText)) {
+        OverlayList->addItem(PhonebookToQt(value));
+      }
+    } catch (const std::exception&) {
+    }
+    ShowComboText(Logic, QStringLiteral("="));
+    overlayTextChosen_ = true;
+    OverlayList->setCurrentIndex(-1);
+    if (OverlayList->count() > 0) {
+      OverlayList->setEditText(QString::fromLatin1(kOverlayPrompt));
+      OverlayList->setFocus();
+      OverlayList->lineEdit()->selectAll();
+    } else {
+      OverlayList->setEditText(QString());
+      OverlayList->setFocus();
+    }
+    coverValuePlace();
+    return;
+  }
+
+  LogicNormal();
+  ShowComboText(Logic, QString::fromLatin1(kChoosePrompt));
+  // Acts once this handler has returned, moving the focus on from SearchField to Logic.
+  services_.keys.QueueTab(this);
+}
+
+void MainWindow::LogicChoice() {
+  if (!SearchValue->isHidden()) SearchValue->setFocus();
+  if (Logic->currentText() == QString::fromLatin1(kBetween)) {
+    SearchValueTwo->show();
+    Label8->setText(QStringLiteral("Lower Value ... Upper Value"));
+  } else {
+    SearchValueTwo->hide();
+    Label8->setText(QStringLiteral("Search Value"));
+  }
+}
+
+void MainWindow::OverlayChoice() {
+  SearchValue->setText(OverlayList->currentText());
+  OverlayList->hide();
+  SearchValue->show();
+}
 
 }  // namespace corvane

@@ -1,0 +1,202 @@
+#pragma once
+
+// A main window over scripted services, loaded as at start-up and shown, so that a test
+// drives the editor and the search features as a user would: typing, clicking, choosing
+// from the drop-down lists.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/scripted_ui.h"
+#include "ui/categories_window.h"
+#include "ui/editor_combo.h"
+#include "ui/main_window.h"
+
+namespace corvane::testing {
+
+// An ISAM library over a list of keys of index 5, kept in byte order as an index would be.
+// It opens only the file name it was given and logs every call.
+class FakeIsamLibrary : public IsamLibrary {
+ public:
+  FakeIsamLibrary(std::string fileName, std::vector<std::string> keys)
+      : fileName_(std::move(fileName)), keys_(std::move(keys)) {
+    std::sort(keys_.begin(), keys_.end());
+  }
+  int16_t VmxOpen(std::string& fileName, int16_t, int16_t, int32_t& handle, const std::string&) override {
+    calls.push_back("open " + fileName);
+    if (fileName != fileName_) return 1;
+    handle = 7;
+    return 0;
+  }
+  int16_t VmxBOF(int32_t handle, int16_t) override {
+    calls.push_back("bof");
+    position_ = 0;
+    return handle == 7 ? 0 : 1;
+  }
+  int16_t VmxGet(int32_t handle, int16_t, int16_t operation, std::string& probe, std::string& key,
+                 std::string&, IsamExtraValue&) override {
+    calls.push_back(operation == 8193 ? "keyed" : "next");
+    if (handle != 7) return 1;
+    if (operation == 8193) {
+      position_ = static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), probe) - keys_.begin());
+      return 0;
+    }
+    if (position_ >= keys_.size()) return 1;
+    key = keys_[position_++];
+    return 0;
+  }
+  int16_t VmxClose(int32_t) override {
+    calls.push_back("close");
+    return 0;
+  }
+  std::vector<std::string> calls;
+
+ private:
+  std::string fileName_;
+  std::vector<std::string> keys_;
+  std::size_t position_ = 0;
+};
+
+// Opens the drop-down list of combo and picks the entry with this text, as with the mouse.
+inline void Choose(QComboBox* combo, const QString& text) {
+  const int row = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  ASSERT_GE(row, 0) << text.toStdString();
+  combo->setFocus();
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  view->setCurrentIndex(combo->model()->index(row, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
+// Replaces the whole text of edit by typing, as a user would.
+inline void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  if (text.isEmpty()) {
+    QTest::keyClick(edit, Qt::Key_Delete);
+  } else {
+    QTest::keyClicks(edit, text);
+  }
+}
+
+// Ticks or unticks box with a click on its indicator, where a box without caption is hit.
+inline void ClickBox(QCheckBox* box) {
+  QStyleOptionButton option;
+  option.initFrom(box);
+  const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+inline std::vector<QString> Entries(const QComboBox* combo) {
+  std::vector<QString> texts;
+  for (int row = 0; row < combo->count(); ++row) texts.push_back(combo->itemText(row));
+  return texts;
+}
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void TearDown() override { main.reset(); }
+
+  // The window as the start-up leaves it; the store must hold a reference, or the first-run
+  // wizard would open.
+  void Start() {
+    main = std::make_unique<MainWindow>(services.Services());
+    main->Load();
+    ShowAndActivate();
+  }
+  // The window as the start-up leaves it over an empty store, without the first-run wizard.
+  void StartEmpty() {
+    services.state.AppTitle = kAppTitle;
+    main = std::make_unique<MainWindow>(services.Services());
+    services.state.Loading = true;
+    main->RecordBaseGeometry();
+    main->LoadSearchFields();
+    main->LogicNormal();
+    services.state.Loading = false;
+    ShowAndActivate();
+  }
+  void ShowAndActivate() {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
+
+  // The control that has, or last had, the focus in the main window. The layouts hide and
+  // show the window, which offscreen may leave it inactive; this does not depend on that.
+  QWidget* Focus() const { return main->focusWidget(); }
+
+  // A user's click on list entry row.
+  void ClickEntry(int row) {
+    QListWidget* list = main->ExistingABList;
+    const QRect place = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+  }
+
+  void Apply() {
+    QTest::mouseClick(main->ApplyNewData, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+
+  // Runs answer on the modal window that the next action opens.
+  static void WhenModal(std::function<void(QWidget*)> answer) {
+    QTimer::singleShot(0, [answer] {
+      QWidget* modal = QApplication::activeModalWidget();
+      ASSERT_NE(modal, nullptr);
+      answer(modal);
+    });
+  }
+
+  std::vector<QString> Messages() const {
+    std::vector<QString> texts;
+    for (const auto& shown : services.messages.shown) texts.push_back(shown.text);
+    return texts;
+  }
+  std::string Stored(const std::string& name, const std::string& key) const {
+    return services.references.ReadKey(name, key);
+  }
+  // Sets one stored value of a reference, or removes the key when value is nothing.
+  void Store(const std::string& name, const std::string& key, std::optional<std::string> value) {
+    const std::string section = ReferenceStore::SectionFor(name);
+    if (value) {
+      services.store.Put(section, key, *value);
+    } else {
+      services.store.DeleteValue(kApplication, section, key);
+      services.store.log.pop_back();
+    }
+  }
+  std::vector<QString> ListEntries() const {
+    std::vector<QString> texts;
+    for (int row = 0; row < main->ExistingABList->count(); ++row) texts.push_back(main->ExistingABList->item(row)->text());
+    return texts;
+  }
+  QString ShownEntry() const {
+    const auto selected = main->ExistingABList->selectedItems();
+    return selected.size() == 1 ? selected.first()->text() : QString();
+  }
+
+  ScriptedWindowServices services;
+  std::unique_ptr<MainWindow> main;
+};
+
+}  // namespace corvane::testing

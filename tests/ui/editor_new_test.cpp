@@ -1,0 +1,132 @@
+// The new reference typed into the panel, Browse and Cancel.
+
+#include "editor_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+class NewReferenceTest : public EditorTest {
+ protected:
+  // Two references; the second one, with a "Between" filter and blank addresses omitted,
+  // is shown.
+  void StartOnSecond() {
+    services.AddReference("Clients", "/data/a/~phone.isd");
+    services.AddReference("Suppliers", "/data/b/~phone.isd", "5", "F L");
+    Store("Suppliers", "SearchField", "09");
+    Store("Suppliers", "SearchLogic", "BT");
+    Store("Suppliers", "SearchValue", "A");
+    Store("Suppliers", "SearchValueTwo", "M");
+    Store("Suppliers", "OmitBlankAddresses", "Y");
+    services.store.Put("Settings", "DefaultFolder", "/home/user/phone books");
+    Start();
+    ClickEntry(1);
+  }
+};
+
+TEST_F(NewReferenceTest, FileDialogsArePreparedAlikeInTheirStyles) {
+  StartOnSecond();
+  main->NewReferenceInPanel();
+  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
+
+  ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const FileDialogRequest& request = services.fileDialogs.requests[i];
+    EXPECT_TRUE(request.cancelIsFailure);
+    EXPECT_EQ(request.filter, "Nimbra Telephone Book File (~phone.isd)|~phone.isd");
+    EXPECT_EQ(request.initialFolder, "/home/user/phone books");
+    EXPECT_EQ(request.title, " Selected Desired Telephone Book File.");
+    EXPECT_EQ(request.defaultExtension, ".isd");
+    EXPECT_EQ(request.fileName, "~phone.isd");
+    EXPECT_EQ(request.saveStyle, i == 1);
+  }
+}
+
+TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
+  StartOnSecond();
+  const ReferenceSettings before = services.state.CurrentReference;
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
+  main->NewReferenceInPanel();
+
+  EXPECT_TRUE(services.state.EditExpanded);
+  EXPECT_FALSE(main->ExistingABList->isEnabled());
+  EXPECT_EQ(main->TBPath->text(), "/data/new/~phone.isd");
+  EXPECT_EQ(main->EmailType->currentText(), "");
+  EXPECT_EQ(main->eMailField->text(), "");
+  EXPECT_TRUE(main->ABDisplayNameFormat[0]->isChecked());
+  EXPECT_EQ(main->SearchField->currentText(), "");
+  EXPECT_EQ(main->SearchField->currentIndex(), -1);
+  EXPECT_EQ(main->SearchValue->text(), "");
+  EXPECT_EQ(main->Logic->currentText(), "");
+  EXPECT_EQ(main->Logic->count(), 6);
+  EXPECT_EQ(Focus(), main->DisplayName);
+  EXPECT_EQ(main->DisplayName->text(), "Please Enter a Description.");
+  EXPECT_EQ(main->DisplayName->selectedText(), "Please Enter a Description.");
+  // What the path leaves alone.
+  EXPECT_TRUE(main->OmitChecked->isChecked());
+  EXPECT_TRUE(main->SearchValueTwo->isVisible());
+  EXPECT_EQ(main->SearchValueTwo->text(), "M");
+  EXPECT_EQ(services.state.CurrentReference.Path, before.Path);
+  EXPECT_EQ(services.state.CurrentReference.DisplayName, before.DisplayName);
+
+  QTest::keyClicks(main->DisplayName, "Partners");
+  EXPECT_EQ(main->DisplayName->text(), "Partners");
+
+  // Cancel gives the list back and shows the first reference.
+  QTest::mouseClick(main->CancelNew, Qt::LeftButton);
+  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  EXPECT_EQ(ShownEntry(), "Clients");
+  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  EXPECT_FALSE(main->OmitChecked->isChecked());
+  EXPECT_FALSE(services.state.EditExpanded);
+}
+
+TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingElse) {
+  StartOnSecond();
+  main->NewReferenceInPanel();
+
+  EXPECT_EQ(ShownEntry(), "Clients");
+  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  EXPECT_FALSE(services.state.EditExpanded);
+  EXPECT_TRUE(services.store.log.empty());
+}
+
+TEST_F(NewReferenceTest, CancelledDialogWithAnEmptyListSelectsNothing) {
+  StartEmpty();
+  main->DisplayName->setText(QStringLiteral("typed"));
+  main->NewReferenceInPanel();
+
+  EXPECT_EQ(main->ExistingABList->count(), 0);
+  EXPECT_EQ(main->DisplayName->text(), "typed");
+  EXPECT_FALSE(services.state.EditExpanded);
+}
+
+TEST_F(NewReferenceTest, BrowsePutsTheChosenFileIntoThePathOnly) {
+  StartOnSecond();
+  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
+  EXPECT_EQ(main->TBPath->text(), "/data/b/~phone.isd");
+
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/c/~phone.isd"));
+  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
+  EXPECT_EQ(main->TBPath->text(), "/data/c/~phone.isd");
+  EXPECT_EQ(main->DisplayName->text(), "Suppliers");
+  EXPECT_EQ(services.state.CurrentReference.Path, "/data/b/~phone.isd");
+}
+
+TEST_F(NewReferenceTest, FirstReferenceTypedIntoAnEmptyListIsSavedAndShown) {
+  StartEmpty();
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
+  main->NewReferenceInPanel();
+  QTest::keyClicks(main->DisplayName, "Partners");
+  Type(main->eMailField, "1");
+  Apply();
+
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Partners"}));
+  EXPECT_EQ(ShownEntry(), "Partners");
+  EXPECT_EQ(Stored("Partners", "EmailField"), "0");
+  EXPECT_EQ(Stored("Partners", "OmitBlankAddresses"), "N");
+}
+
+}  // namespace
+}  // namespace corvane::testing

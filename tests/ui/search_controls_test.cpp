@@ -1,0 +1,203 @@
+// The search features: field, logic and overlay choices, and the texts that only lists set.
+
+#include <QClipboard>
+
+#include "editor_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+const std::vector<QString> kComparisons = {"Between", "Contains", "=", ">", "<", "<>"};
+
+class SearchTest : public EditorTest {
+ protected:
+  void StartAdvanced() {
+    services.AddReference("Clients", "/data/phone/~phone.isd");
+    Store("Clients", "SearchValue", "Berlin");
+    Start();
+    main->RunCommand(3);
+  }
+};
+
+TEST_F(SearchTest, OrdinaryFieldOffersTheComparisonsAndMovesOnToLogic) {
+  StartAdvanced();
+  main->SearchValueTwo->setText(QStringLiteral("old"));
+  main->SearchValueTwo->show();
+  Choose(main->SearchField, "Company");
+
+  EXPECT_EQ(Entries(main->Logic), kComparisons);
+  EXPECT_EQ(main->Logic->currentText(), "Choose -->");
+  EXPECT_EQ(main->SearchValue->text(), "");
+  EXPECT_EQ(main->SearchValueTwo->text(), "");
+  EXPECT_TRUE(main->SearchValueTwo->isHidden());
+  EXPECT_EQ(services.keys.tabs, 1);
+  EXPECT_EQ(Focus(), main->Logic);
+}
+
+TEST_F(SearchTest, BetweenShowsTheUpperValueAndAnotherLogicHidesItKeepingItsText) {
+  StartAdvanced();
+  Choose(main->SearchField, "pZip");
+  Choose(main->Logic, "Between");
+  EXPECT_TRUE(main->SearchValueTwo->isVisible());
+  EXPECT_EQ(main->Label8->text(), "Lower Value ... Upper Value");
+  EXPECT_EQ(Focus(), main->SearchValue);
+
+  Type(main->SearchValueTwo, "99999");
+  Choose(main->Logic, "=");
+  EXPECT_TRUE(main->SearchValueTwo->isHidden());
+  EXPECT_EQ(main->Label8->text(), "Search Value");
+  EXPECT_EQ(main->SearchValueTwo->text(), "99999");
+}
+
+TEST_F(SearchTest, TypedCharactersNeverReachFieldOrLogic) {
+  StartAdvanced();
+  Choose(main->SearchField, "pCity");
+  Choose(main->Logic, "Contains");
+  QApplication::clipboard()->setText(QStringLiteral("pasted"));
+
+  for (QComboBox* combo : {main->SearchField, main->Logic}) {
+    const QString before = combo->currentText();
+    combo->setFocus();
+    QTest::keyClicks(combo, "abc 1");
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    QTest::keyClick(combo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(combo, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(combo, Qt::Key_Return);
+    EXPECT_EQ(combo->currentText(), before) << combo->objectName().toStdString();
+  }
+  EXPECT_EQ(main->SearchField->count(), 72);
+  EXPECT_EQ(main->Logic->count(), 6);
+
+  // Keys that type nothing still work: the arrows choose, Delete clears the filter field.
+  QTest::keyClick(main->Logic, Qt::Key_Down);
+  EXPECT_EQ(main->Logic->currentText(), "=");
+  main->SearchField->lineEdit()->selectAll();
+  QTest::keyClick(main->SearchField, Qt::Key_Delete);
+  EXPECT_EQ(main->SearchField->currentText(), "");
+
+  // The overlay list takes typing.
+  main->OverlayList->show();
+  QTest::keyClicks(main->OverlayList, "Blue");
+  EXPECT_EQ(main->OverlayList->currentText(), "Blue");
+}
+
+class OverlayTest : public SearchTest {
+ protected:
+  void SetUp() override {
+    isam = std::make_unique<FakeIsamLibrary>("/data/phone/~phone",
+                                             std::vector<std::string>{"Red", "Blue", "Caf\xE9", "Blue", "Green"});
+    services.isam = isam.get();
+  }
+  std::unique_ptr<FakeIsamLibrary> isam;
+};
+
+TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
+  StartAdvanced();
+  Choose(main->SearchField, "Overlay");
+
+  EXPECT_EQ(Entries(main->OverlayList), (std::vector<QString>{"Blue", QStringLiteral("Café"), "Green", "Red"}));
+  EXPECT_TRUE(main->OverlayList->isVisible());
+  EXPECT_TRUE(main->SearchValue->isHidden());
+  EXPECT_EQ(main->OverlayList->x(), main->SearchValue->x());
+  EXPECT_EQ(main->OverlayList->y(), main->SearchValue->y());
+  EXPECT_EQ(main->OverlayList->currentText(), "Select From List -------->");
+  EXPECT_EQ(main->OverlayList->lineEdit()->selectedText(), "Select From List -------->");
+  EXPECT_EQ(Focus(), main->OverlayList);
+  EXPECT_EQ(Entries(main->Logic), (std::vector<QString>{"="}));
+  EXPECT_EQ(main->Logic->currentText(), "=");
+  EXPECT_EQ(services.keys.tabs, 0);
+
+  Choose(main->OverlayList, QStringLiteral("Café"));
+  EXPECT_EQ(main->SearchValue->text(), QStringLiteral("Café"));
+  EXPECT_TRUE(main->OverlayList->isHidden());
+  EXPECT_TRUE(main->SearchValue->isVisible());
+
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Apply();
+  EXPECT_EQ(Stored("Clients", "SearchField"), "04");
+  EXPECT_EQ(Stored("Clients", "SearchLogic"), "EQ");
+  EXPECT_EQ(Stored("Clients", "SearchValue"), "Caf\xC3\xA9");
+}
+
+TEST_F(OverlayTest, TypedValueStaysInTheListAndIsStored) {
+  StartAdvanced();
+  Choose(main->SearchField, "Overlay");
+  QTest::keyClicks(main->OverlayList, "Purple");
+  EXPECT_EQ(main->OverlayList->currentText(), "Purple");
+  EXPECT_EQ(main->SearchValue->text(), "");
+
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Apply();
+  EXPECT_EQ(Stored("Clients", "SearchValue"), "Purple");
+}
+
+TEST_F(OverlayTest, PromptLeftStandingStoresNoValue) {
+  StartAdvanced();
+  Choose(main->SearchField, "Overlay");
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Apply();
+  EXPECT_EQ(Stored("Clients", "SearchValue"), "");
+}
+
+TEST_F(OverlayTest, LoadedOverlayReferenceKeepsItsValueWhenAppliedUnchanged) {
+  services.AddReference("Colours", "/data/phone/~phone.isd");
+  Store("Colours", "SearchField", "04");
+  Store("Colours", "SearchLogic", "EQ");
+  Store("Colours", "SearchValue", "Green");
+  StartAdvanced();
+  ASSERT_EQ(ShownEntry(), "Clients");
+
+  // An overlay value typed for one reference, then another reference loaded: the list
+  // still shows the typed text, and the loaded value is what is saved.
+  Choose(main->SearchField, "Overlay");
+  QTest::keyClicks(main->OverlayList, "Purple");
+  ClickEntry(1);
+  ASSERT_EQ(main->SearchValue->text(), "Green");
+  ASSERT_TRUE(main->OverlayList->isVisible());
+  ASSERT_EQ(main->OverlayList->currentText(), "Purple");
+
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  Apply();
+  EXPECT_EQ(Stored("Colours", "SearchValue"), "Green");
+  EXPECT_EQ(Stored("Colours", "SearchLogic"), "EQ");
+}
+
+struct EmptyWalkCase {
+  const char* label;
+  bool missingLibrary;
+};
+void PrintTo(const EmptyWalkCase& c, std::ostream* os) { *os << c.label; }
+
+class OverlayWithoutValues : public SearchTest, public ::testing::WithParamInterface<EmptyWalkCase> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().missingLibrary) {
+      isam = std::make_unique<FakeIsamLibrary>("/data/phone/~phone", std::vector<std::string>{});
+      services.isam = isam.get();
+    }
+  }
+  std::unique_ptr<FakeIsamLibrary> isam;
+};
+
+TEST_P(OverlayWithoutValues, ShowsTheEmptyListWithTheFocus) {
+  StartAdvanced();
+  Choose(main->SearchField, "Overlay");
+
+  EXPECT_TRUE(main->OverlayList->isVisible());
+  EXPECT_TRUE(main->SearchValue->isHidden());
+  EXPECT_EQ(main->OverlayList->count(), 0);
+  EXPECT_EQ(main->OverlayList->currentText(), "");
+  EXPECT_EQ(Focus(), main->OverlayList);
+  EXPECT_EQ(main->Logic->currentText(), "=");
+  EXPECT_TRUE(services.messages.shown.empty());
+  if (isam) {
+    EXPECT_EQ(isam->calls, (std::vector<std::string>{"open /data/phone/~phone", "bof", "next", "close"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, OverlayWithoutValues,
+                         ::testing::Values(EmptyWalkCase{"NoValueFound", false}, EmptyWalkCase{"MissingLibrary", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace corvane::testing
