@@ -18,6 +18,9 @@ struct IsamExtraValue {
   std::string text;
 };
 
+// The status of every call into a library that could not be loaded or lacks an operation.
+inline constexpr int16_t kIsamUnavailable = -1;
+
 class IsamLibrary {
  public:
   virtual ~IsamLibrary() = default;
@@ -32,6 +35,11 @@ class IsamLibrary {
 // Loads the library by file name (libvbis4032.so, vbis4032.dll) from the program's own
 // folder or the system's library locations, never the current folder. When it cannot be
 // loaded, or lacks an operation, every call of the result returns a non-zero status.
+// On Linux the search is the folder of /proc/self/exe, then <that folder>/../lib/corvane/
+// (where the package installs it), then the dynamic loader's own locations by bare name.
 std::unique_ptr<IsamLibrary> LoadIsamLibrary();
+
+// Loads exactly the library file at path, with the same fallback when that fails.
+std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path);
 
 }  // namespace corvane

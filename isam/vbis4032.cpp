@@ -1,0 +1,336 @@
+// The phonebook ISAM library over SQLite. Each open phonebook holds one read-only connection
+// and one position; the queries of every index are prepared once at open, so a read is one
+// step of a prepared statement over the index's B-tree.
+
+#include "isam/vbis4032.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "isam/phonebook_format.h"
+
+namespace {
+
+using vbis4032::kDataFileExtension;
+using vbis4032::kEntriesTable;
+using vbis4032::kIndexesTable;
+using vbis4032::kPhonebookFormatVersion;
+using vbis4032::kRecordColumn;
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement() { sqlite3_finalize(statement_); }
+
+  bool Prepare(sqlite3* db, const std::string& sql) {
+    return sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_,
+                              nullptr) == SQLITE_OK;
+  }
+  sqlite3_stmt* get() const { return statement_; }
+
+ private:
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+struct Connection {
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { sqlite3_close(db); }
+  sqlite3* db = nullptr;
+};
+
+struct Entry {
+  std::string key;
+  int64_t record = 0;
+};
+
+// Entries of one index are ordered by key, then by record number, so that entries with the
+// same key still have a position of their own.
+struct IndexQueries {
+  Statement first;     // the first entry
+  Statement notBelow;  // the first entry whose key does not sort before ?1
+  Statement after;     // the first entry after the entry (?1, ?2)
+};
+
+enum class Place {
+  None,         // no VmxBOF or keyed read yet
+  BeforeFirst,  // the next read delivers the index's first entry
+  BeforeEntry,  // the next read delivers `entry` (found by a keyed read)
+  AfterEntry,   // the next read delivers the entry after `entry`
+  AtEnd,        // the next read finds nothing
+};
+
+struct Position {
+  int16_t index = 0;
+  Place place = Place::None;
+  Entry entry;
+};
+
+struct OpenPhonebook {
+  // Declared first so that the statements are finalized before the connection closes.
+  Connection connection;
+  std::map<int16_t, std::unique_ptr<IndexQueries>> indexes;
+  Position position;
+};
+
+std::mutex& LibraryMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::map<int32_t, std::unique_ptr<OpenPhonebook>>& OpenFiles() {
+  static std::map<int32_t, std::unique_ptr<OpenPhonebook>> files;
+  return files;
+}
+
+int32_t NewHandle() {
+  static int32_t last = 0;
+  auto& files = OpenFiles();
+  do {
+    last = last == INT32_MAX ? 1 : last + 1;
+  } while (files.count(last) != 0);
+  return last;
+}
+
+// The texts the library hands back stay valid until the caller's next call on this thread.
+struct ReplacedTexts {
+  std::string fileName, key, entryText;
+};
+thread_local ReplacedTexts replaced;
+
+void Replace(VmxText* text, std::string& storage, std::string value) {
+  storage = std::move(value);
+  text->bytes = storage.data();
+  text->length = static_cast<int32_t>(storage.size());
+}
+
+bool ValidText(const VmxText* text) {
+  return text != nullptr && text->length >= 0 && (text->length == 0 || text->bytes != nullptr);
+}
+
+std::string TextOf(const VmxText* text) {
+  return text->length == 0 ? std::string() : std::string(text->bytes, text->length);
+}
+
+std::string QuotedIdentifier(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+bool PrepareIndex(sqlite3* db, const std::string& field, IndexQueries& queries) {
+  const std::string column = QuotedIdentifier(field);
+  const std::string select = std::string("SELECT ") + column + ", " + kRecordColumn + " FROM " +
+                             kEntriesTable + " WHERE ";
+  const std::string order =
+      std::string(" ORDER BY ") + column + ", " + kRecordColumn + " LIMIT 1";
+  return queries.first.Prepare(db, select + column + " IS NOT NULL" + order) &&
+         queries.notBelow.Prepare(db, select + column + " >= ?1" + order) &&
+         queries.after.Prepare(db, select + "(" + column + ", " + kRecordColumn +
+                                       ") > (?1, ?2)" + order);
+}
+
+bool ReadLayout(OpenPhonebook& file) {
+  sqlite3* db = file.connection.db;
+  Statement version;
+  if (!version.Prepare(db, "PRAGMA user_version") || sqlite3_step(version.get()) != SQLITE_ROW ||
+      sqlite3_column_int(version.get(), 0) != kPhonebookFormatVersion) {
+    return false;
+  }
+  Statement layout;
+  if (!layout.Prepare(db, std::string("SELECT number, field FROM ") + kIndexesTable)) {
+    return false;
+  }
+  int step;
+  while ((step = sqlite3_step(layout.get())) == SQLITE_ROW) {
+    const int64_t number = sqlite3_column_int64(layout.get(), 0);
+    const unsigned char* field = sqlite3_column_text(layout.get(), 1);
+    if (number < INT16_MIN || number > INT16_MAX || field == nullptr) return false;
+    auto queries = std::make_unique<IndexQueries>();
+    if (!PrepareIndex(db, reinterpret_cast<const char*>(field), *queries)) return false;
+    file.indexes[static_cast<int16_t>(number)] = std::move(queries);
+  }
+  return step == SQLITE_DONE;
+}
+
+// Runs a one-row query; SQLITE_ROW fills `entry`, SQLITE_DONE means no entry.
+int FetchEntry(sqlite3_stmt* statement, Entry& entry) {
+  const int step = sqlite3_step(statement);
+  if (step == SQLITE_ROW) {
+    const void* bytes = sqlite3_column_blob(statement, 0);
+    const int length = sqlite3_column_bytes(statement, 0);
+    entry.key.assign(static_cast<const char*>(bytes), bytes == nullptr ? 0 : length);
+    entry.record = sqlite3_column_int64(statement, 1);
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return step;
+}
+
+void BindKey(sqlite3_stmt* statement, int parameter, const std::string& key) {
+  // A null pointer would bind NULL, which sorts before every key and matches nothing.
+  static const char kEmpty = 0;
+  sqlite3_bind_blob(statement, parameter, key.empty() ? &kEmpty : key.data(),
+                    static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
+VmxStatus Deliver(Position& position, const Entry& entry, VmxText* key, VmxText* entryText,
+                  VmxValue* extra) {
+  position.place = Place::AfterEntry;
+  position.entry = entry;
+  Replace(key, replaced.key, entry.key);
+  Replace(entryText, replaced.entryText, std::to_string(entry.record));
+  extra->kind = VMX_VALUE_NUMBER;
+  extra->number = static_cast<double>(entry.record);
+  extra->text = VmxText{nullptr, 0};
+  return VMX_OK;
+}
+
+VmxStatus KeyedRead(IndexQueries& queries, Position& position, const std::string& probe) {
+  sqlite3_stmt* statement = queries.notBelow.get();
+  BindKey(statement, 1, probe);
+  Entry found;
+  const int step = FetchEntry(statement, found);
+  if (step == SQLITE_ROW) {
+    position.place = Place::BeforeEntry;
+    position.entry = std::move(found);
+    return VMX_OK;
+  }
+  position.place = step == SQLITE_DONE ? Place::AtEnd : Place::None;
+  return step == SQLITE_DONE ? VMX_END_OF_INDEX : VMX_READ_FAILED;
+}
+
+VmxStatus NextRead(IndexQueries& queries, Position& position, VmxText* key, VmxText* entryText,
+                   VmxValue* extra) {
+  sqlite3_stmt* statement = nullptr;
+  switch (position.place) {
+    case Place::None:
+      return VMX_NO_POSITION;
+    case Place::AtEnd:
+      return VMX_END_OF_INDEX;
+    case Place::BeforeEntry: {
+      const Entry entry = position.entry;
+      return Deliver(position, entry, key, entryText, extra);
+    }
+    case Place::BeforeFirst:
+      statement = queries.first.get();
+      break;
+    case Place::AfterEntry:
+      statement = queries.after.get();
+      BindKey(statement, 1, position.entry.key);
+      sqlite3_bind_int64(statement, 2, position.entry.record);
+      break;
+  }
+  Entry next;
+  const int step = FetchEntry(statement, next);
+  if (step == SQLITE_ROW) return Deliver(position, next, key, entryText, extra);
+  position.place = step == SQLITE_DONE ? Place::AtEnd : Place::None;
+  return step == SQLITE_DONE ? VMX_END_OF_INDEX : VMX_READ_FAILED;
+}
+
+OpenPhonebook* Find(const int32_t* handle) {
+  if (handle == nullptr) return nullptr;
+  auto& files = OpenFiles();
+  auto found = files.find(*handle);
+  return found == files.end() ? nullptr : found->second.get();
+}
+
+}  // namespace
+
+extern "C" {
+
+VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode,
+                                      const int16_t* share, int32_t* handle,
+                                      const VmxText* accessText) {
+  if (handle == nullptr) return VMX_BAD_ARGUMENT;
+  *handle = 0;
+  if (!ValidText(fileName) || mode == nullptr || share == nullptr || !ValidText(accessText)) {
+    return VMX_BAD_ARGUMENT;
+  }
+  // The access text licenses the real library; this one needs none and keeps none.
+  if (*mode != 0) return VMX_BAD_MODE;
+  try {
+    const std::string path = TextOf(fileName) + kDataFileExtension;
+    if (path.find('\0') != std::string::npos) return VMX_CANNOT_OPEN;
+    auto file = std::make_unique<OpenPhonebook>();
+    if (sqlite3_open_v2(path.c_str(), &file->connection.db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        !ReadLayout(*file)) {
+      return VMX_CANNOT_OPEN;
+    }
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    const int32_t opened = NewHandle();
+    OpenFiles()[opened] = std::move(file);
+    *handle = opened;
+    Replace(fileName, replaced.fileName, path);
+    return VMX_OK;
+  } catch (...) {
+    return VMX_CANNOT_OPEN;
+  }
+}
+
+VMX_EXPORT VmxStatus VMX_CALL VmxBOF(const int32_t* handle, const int16_t* index) {
+  if (index == nullptr) return VMX_BAD_ARGUMENT;
+  std::lock_guard<std::mutex> lock(LibraryMutex());
+  OpenPhonebook* file = Find(handle);
+  if (file == nullptr) return VMX_BAD_HANDLE;
+  if (file->indexes.count(*index) == 0) return VMX_BAD_INDEX;
+  file->position = Position{*index, Place::BeforeFirst, {}};
+  return VMX_OK;
+}
+
+VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index,
+                                     const int16_t* operation, VmxText* probe, VmxText* key,
+                                     VmxText* entryText, VmxValue* extra) {
+  if (index == nullptr || operation == nullptr || !ValidText(probe) || !ValidText(key) ||
+      !ValidText(entryText) || extra == nullptr) {
+    return VMX_BAD_ARGUMENT;
+  }
+  try {
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    OpenPhonebook* file = Find(handle);
+    if (file == nullptr) return VMX_BAD_HANDLE;
+    auto queries = file->indexes.find(*index);
+    if (queries == file->indexes.end()) return VMX_BAD_INDEX;
+    Position& position = file->position;
+    switch (*operation) {
+      case VMX_KEYED_READ:
+        position.index = *index;
+        return KeyedRead(*queries->second, position, TextOf(probe));
+      case VMX_NEXT_READ:
+        if (position.index != *index) return VMX_NO_POSITION;
+        return NextRead(*queries->second, position, key, entryText, extra);
+      default:
+        return VMX_BAD_OPERATION;
+    }
+  } catch (...) {
+    return VMX_READ_FAILED;
+  }
+}
+
+VMX_EXPORT VmxStatus VMX_CALL VmxClose(const int32_t* handle) {
+  std::unique_ptr<OpenPhonebook> closing;
+  {
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    if (Find(handle) == nullptr) return VMX_BAD_HANDLE;
+    auto found = OpenFiles().find(*handle);
+    closing = std::move(found->second);
+    OpenFiles().erase(found);
+  }
+  return VMX_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,108 @@
+#include "platform/isam_library.h"
+
+#include <optional>
+
+#include "platform/isam_abi.h"
+#include "platform/isam_loader.h"
+
+namespace corvane {
+
+namespace {
+
+VmxText In(const std::string& text) {
+  return VmxText{text.data(), static_cast<int32_t>(text.size())};
+}
+
+// What the library left in a text argument; nothing when it kept the caller's bytes.
+std::optional<std::string> Left(const VmxText& text, const std::string& given) {
+  if (text.bytes == given.data() && text.length == static_cast<int32_t>(given.size())) {
+    return std::nullopt;
+  }
+  if (text.bytes == nullptr || text.length <= 0) return std::string();
+  return std::string(text.bytes, static_cast<std::size_t>(text.length));
+}
+
+void TakeBack(std::optional<std::string> left, std::string& text) {
+  if (left) text = std::move(*left);
+}
+
+class LoadedIsamLibrary final : public IsamLibrary {
+ public:
+  explicit LoadedIsamLibrary(std::unique_ptr<isam_loader::Module> module) {
+    if (!module) return;
+    open_ = reinterpret_cast<VmxOpenFunction>(module->Find("VmxOpen"));
+    bof_ = reinterpret_cast<VmxBOFFunction>(module->Find("VmxBOF"));
+    get_ = reinterpret_cast<VmxGetFunction>(module->Find("VmxGet"));
+    close_ = reinterpret_cast<VmxCloseFunction>(module->Find("VmxClose"));
+    // A library without all four is not used at all: an open it could not close, or reads
+    // from a file it could not open, would leave the walk in a state it cannot end.
+    if (open_ && bof_ && get_ && close_) {
+      module_ = std::move(module);
+    } else {
+      open_ = nullptr;
+      bof_ = nullptr;
+      get_ = nullptr;
+      close_ = nullptr;
+    }
+  }
+
+  int16_t VmxOpen(std::string& fileName, int16_t first, int16_t second, int32_t& handle,
+                  const std::string& accessText) override {
+    if (!module_) return kIsamUnavailable;
+    VmxText name = In(fileName);
+    const VmxText access = In(accessText);
+    const int16_t status = open_(&name, &first, &second, &handle, &access);
+    TakeBack(Left(name, fileName), fileName);
+    return status;
+  }
+
+  int16_t VmxBOF(int32_t handle, int16_t index) override {
+    if (!module_) return kIsamUnavailable;
+    return bof_(&handle, &index);
+  }
+
+  int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
+                 std::string& key, std::string& entryText, IsamExtraValue& extra) override {
+    if (!module_) return kIsamUnavailable;
+    VmxText probeText = In(probe), keyText = In(key), entry = In(entryText);
+    VmxValue value{extra.kind, extra.number, In(extra.text)};
+    const int16_t status =
+        get_(&handle, &index, &operation, &probeText, &keyText, &entry, &value);
+    // Copied out before any is assigned, so that no replacement can pull the bytes from
+    // under another.
+    std::optional<std::string> newProbe = Left(probeText, probe), newKey = Left(keyText, key),
+                               newEntry = Left(entry, entryText),
+                               newExtra = Left(value.text, extra.text);
+    TakeBack(std::move(newProbe), probe);
+    TakeBack(std::move(newKey), key);
+    TakeBack(std::move(newEntry), entryText);
+    TakeBack(std::move(newExtra), extra.text);
+    extra.kind = value.kind;
+    extra.number = value.number;
+    return status;
+  }
+
+  int16_t VmxClose(int32_t handle) override {
+    if (!module_) return kIsamUnavailable;
+    return close_(&handle);
+  }
+
+ private:
+  std::unique_ptr<isam_loader::Module> module_;
+  VmxOpenFunction open_ = nullptr;
+  VmxBOFFunction bof_ = nullptr;
+  VmxGetFunction get_ = nullptr;
+  VmxCloseFunction close_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<IsamLibrary> LoadIsamLibrary() {
+  return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenSearched());
+}
+
+std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path) {
+  return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenFile(path));
+}
+
+}  // namespace corvane
