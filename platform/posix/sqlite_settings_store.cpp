@@ -29,10 +29,11 @@
 //     section (every reference's Path) lie side by side; index value_by_section(section)
 //     serves the deletes.
 //
-// Folding makes names match as they do in the registry: a-z and the Latin-1 letters
-// U+00E0-U+00FE (but U+00F7) become capitals, which also gives the registry's order for
-// listings. Everything below a section shares the prefix path + '', so a whole subtree is
-// the key range [path\, path]), ']' being the character after the backslash.
+// Folding makes names match as they do in the registry: A-Z and the Latin-1 capitals
+// U+00C0-U+00DE (but U+00D7) become small letters. Ordering by the folded names gives the
+// order in which Wine's registry enumerates subkeys ("_x" before "a", "a]" before "ax").
+// Everything below a section shares the prefix path + '\', so a whole subtree is the key
+// range [path\, path]), ']' being the character after the backslash.
 
 namespace corvane {
 
@@ -76,12 +77,12 @@ std::string Fold(const std::string& text) {
   std::string folded = text;
   for (std::size_t i = 0; i < folded.size(); ++i) {
     const auto c = static_cast<unsigned char>(folded[i]);
-    if (c >= 'a' && c <= 'z') {
-      folded[i] = static_cast<char>(c - 0x20);
+    if (c >= 'A' && c <= 'Z') {
+      folded[i] = static_cast<char>(c + 0x20);
     } else if (c == 0xC3 && i + 1 < folded.size()) {
       const auto next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0xA0 && next <= 0xBE && next != 0xB7) {
-        folded[i + 1] = static_cast<char>(next - 0x20);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+        folded[i + 1] = static_cast<char>(next + 0x20);
         ++i;
       }
     }

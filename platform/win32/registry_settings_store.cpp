@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace corvane {
 
@@ -58,18 +59,51 @@ struct KeyCloser {
 };
 using Key = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
+std::vector<std::string> Levels(const std::string& application, const std::string& section) {
+  std::vector<std::string> levels{kRegistrySettingsRoot};
+  const std::string path = application + "\\" + section;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find('\\', start);
+    levels.push_back(path.substr(start, end - start));
+    if (end == std::string::npos) return levels;
+    start = end + 1;
+  }
+}
+
+// Opens, or creates, the first count levels one at a time: Wine's single-byte routines
+// convert a whole path into a buffer of 260 characters, which a section with a long level
+// overflows, while every single level fits.
+LONG OpenLevels(const std::vector<std::string>& levels, std::size_t count, REGSAM access,
+                bool create, Key& opened) {
+  HKEY parent = HKEY_CURRENT_USER;
+  Key current;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool last = i + 1 == count;
+    const REGSAM want = last ? access : create ? KEY_CREATE_SUB_KEY : KEY_ENUMERATE_SUB_KEYS;
+    HKEY next = nullptr;
+    const LONG result =
+        create ? RegCreateKeyExA(parent, levels[i].c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                 want, nullptr, &next, nullptr)
+               : RegOpenKeyExA(parent, levels[i].c_str(), 0, want, &next);
+    if (result != ERROR_SUCCESS) return result;
+    current.reset(next);
+    parent = next;
+  }
+  opened = std::move(current);
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::string RegistrySettingsStore::ReadValue(const std::string& application,
                                              const std::string& section, const std::string& key,
                                              const std::string& defaultValue) const {
   if (!NamesProblem(application, section, key).empty()) return defaultValue;
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, KEY_QUERY_VALUE,
-                    &opened) != ERROR_SUCCESS) {
+  const std::vector<std::string> levels = Levels(application, section);
+  Key handle;
+  if (OpenLevels(levels, levels.size(), KEY_QUERY_VALUE, false, handle) != ERROR_SUCCESS) {
     return defaultValue;
   }
-  Key handle(opened);
   std::string data(256, '\0');
   for (;;) {
     DWORD type = 0;
@@ -93,30 +127,29 @@ void RegistrySettingsStore::WriteValue(const std::string& application, const std
                                        const std::string& key, const std::string& value) {
   const std::string problem = NamesProblem(application, section, key);
   if (!problem.empty()) throw StoreError(problem);
-  const std::string path = KeyPath(application, section);
-  HKEY created = nullptr;
-  LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
-                                REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &created, nullptr);
-  if (result != ERROR_SUCCESS) Fail("saved", path, result);
-  Key handle(created);
+  const std::vector<std::string> levels = Levels(application, section);
+  Key handle;
+  LONG result = OpenLevels(levels, levels.size(), KEY_SET_VALUE, true, handle);
+  if (result != ERROR_SUCCESS) Fail("saved", KeyPath(application, section), result);
   result = RegSetValueExA(handle.get(), key.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1));
-  if (result != ERROR_SUCCESS) Fail("saved", path, result);
+  if (result != ERROR_SUCCESS) Fail("saved", KeyPath(application, section), result);
 }
 
 void RegistrySettingsStore::DeleteValue(const std::string& application, const std::string& section,
                                         const std::string& key) {
   const std::string problem = NamesProblem(application, section, key);
   if (!problem.empty()) throw StoreError(problem);
-  const std::string path = KeyPath(application, section);
-  HKEY opened = nullptr;
-  LONG result = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_SET_VALUE, &opened);
+  const std::vector<std::string> levels = Levels(application, section);
+  Key handle;
+  LONG result = OpenLevels(levels, levels.size(), KEY_SET_VALUE, false, handle);
   if (result == ERROR_FILE_NOT_FOUND) return;
-  if (result != ERROR_SUCCESS) Fail("changed", path, result);
-  Key handle(opened);
+  if (result != ERROR_SUCCESS) Fail("changed", KeyPath(application, section), result);
   result = RegDeleteValueA(handle.get(), key.c_str());
-  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) Fail("changed", path, result);
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+    Fail("changed", KeyPath(application, section), result);
+  }
 }
 
 void RegistrySettingsStore::DeleteSection(const std::string& application,
@@ -125,15 +158,19 @@ void RegistrySettingsStore::DeleteSection(const std::string& application,
   // every reference with it.
   const std::string problem = NamesProblem(application, section);
   if (!problem.empty()) throw StoreError(problem);
-  const std::string path = KeyPath(application, section);
-  const LONG result = RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
-  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) Fail("changed", path, result);
+  const std::vector<std::string> levels = Levels(application, section);
+  Key parent;
+  LONG result = OpenLevels(levels, levels.size() - 1, KEY_READ, false, parent);
+  if (result == ERROR_SUCCESS) result = RegDeleteTreeA(parent.get(), levels.back().c_str());
+  if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND) {
+    Fail("changed", KeyPath(application, section), result);
+  }
 }
 
-// The calls the provider's own listing makes, kept as they are: the result of the open is
-// not looked at (a failed open leaves the handle null and the first enumeration fails),
-// buffers of 2000 characters cleared and their lengths reset for every index, and the
-// handle closed in every case.
+// The calls the provider's own listing makes, kept as they are: one open of the whole
+// path whose result is not looked at (a failed open leaves the handle null and the first
+// enumeration fails), buffers of 2000 characters cleared and their lengths reset for every
+// index, and the handle closed in every case.
 std::vector<std::string> RegistrySettingsStore::ListSubsections(const std::string& application,
                                                                 const std::string& section) const {
   std::vector<std::string> names;
