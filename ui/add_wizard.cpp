@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <iterator>
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
@@ -144,16 +145,12 @@ void AddWizard::CreateControls() {
   connect(Command3, &QPushButton::clicked, this, &AddWizard::Cancel);
   connect(AddService, &QPushButton::clicked, this, &AddWizard::AddServiceNow);
 
-  setTabOrder(BrosweTB, TBPath);
-  setTabOrder(TBPath, DisplayName);
-  setTabOrder(DisplayName, eMailField);
-  setTabOrder(eMailField, ABDisplayNameFormat[0]);
-  setTabOrder(ABDisplayNameFormat[0], ABDisplayNameFormat[1]);
-  setTabOrder(ABDisplayNameFormat[1], AddService);
-  setTabOrder(AddService, BackButton);
-  setTabOrder(BackButton, NextButton);
-  setTabOrder(NextButton, Command3);
-  setTabOrder(Command3, NormalFeatures);
+  // NextButton follows the page's own controls: when a step hides the frame holding the
+  // focus, the focus moves on to it, so Enter keeps stepping forward rather than back.
+  QWidget* order[] = {BrosweTB, TBPath, DisplayName, eMailField, ABDisplayNameFormat[0],
+                      ABDisplayNameFormat[1], AddService, NextButton, BackButton, Command3,
+                      NormalFeatures};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void AddWizard::CreatePage(int page) {

@@ -110,6 +110,29 @@ INSTANTIATE_TEST_SUITE_P(References, WizardWalkToEndTest,
                                            WalkCase{"WithReferences", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Enter presses the button that has the focus or else the default one: the focus that a
+// step takes from a hidden field must not land on Back.
+TEST_F(WizardWalkTest, EnterAloneWalksForwardFromTheDescription) {
+  ListReference("Office");
+  Open(5);
+  services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
+  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  Next();
+  ASSERT_EQ(ShownPage(), 6);
+  auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Clients"));
+  enter();
+  ASSERT_EQ(ShownPage(), 7);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+  enter();
+  ASSERT_EQ(ShownPage(), 8);
+  enter();
+  EXPECT_EQ(ShownPage(), 9);
+  enter();
+  EXPECT_FALSE(wizard->isVisible());
+  EXPECT_EQ(Stored("Clients", "EmailField"), "3");
+}
+
 TEST_F(WizardWalkTest, ShowsAddServiceAtEveryArrivalWhileTheListIsEmpty) {
   Open(-1);
   WalkToPage9();
