@@ -39,6 +39,9 @@ void MainWindow::CreateEditorControls() {
     auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(place);
+    // Top-aligned, so that a caption longer than its label is cut at the bottom, never at
+    // the top.
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return control;
   };
   Label6 = label("Label6", "Location of the Referenced Nimbra32 Telephone Book",

@@ -98,6 +98,9 @@ void MainWindow::CreateSearchControls() {
     auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
     control->setObjectName(QString::fromLatin1(name));
     control->setGeometry(place);
+    // Top-aligned, so that a caption longer than its label is cut at the bottom, never at
+    // the top.
+    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return control;
   };
   Label10 = label("Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
@@ -160,7 +163,8 @@ void MainWindow::FieldChoice() {
     const std::array<std::string, kCategoryNameCount> names = ReadCategoryNames(state.CurrentReference.Path);
     Categories window(*this);
     for (std::size_t n = 0; n < kCategoryNameCount && n < window.Category.size(); ++n) {
-      window.Category[n]->setText(PhonebookToQt(names[n]));
+      // A name is data: "Presse & Medien" must not turn its "&" into a shortcut.
+      window.Category[n]->setText(PhonebookToQt(names[n]).replace(u'&', QStringLiteral("&&")));
     }
     LogicMatches();
     Logic->setCurrentIndex(-1);

@@ -15,12 +15,14 @@ const std::string kNoCategory(24, '0');
 class CategoriesTest : public EditorTest {
  protected:
   // A reference whose phonebook folder holds a names file: record 0 "Kunden" with zero
-  // fill, record 1 "Café" (Windows-1252) with blank fill, the rest unnamed.
+  // fill, record 1 "Café" (Windows-1252) with blank fill, record 2 "Presse & Medien", the
+  // rest unnamed.
   void StartWithNames() {
     ASSERT_TRUE(folder.isValid());
     QByteArray records(24 * 50, '\0');
     records.replace(0, 6, "Kunden");
     records.replace(50, 50, QByteArray("  Caf\xE9").leftJustified(50, ' '));
+    records.replace(100, 15, "Presse & Medien");
     QFile names(folder.filePath(QStringLiteral("~phone.ist")));
     ASSERT_TRUE(names.open(QIODevice::WriteOnly));
     names.write(records);
@@ -143,7 +145,8 @@ TEST_F(CategoriesTest, WindowShowsTheNamesOfTheLoadedReferenceInItsPlaces) {
         EXPECT_TRUE(window.isModal());
         EXPECT_EQ(window.Category[0]->text(), "Kunden");
         EXPECT_EQ(window.Category[1]->text(), QStringLiteral("Café"));
-        for (int n = 2; n < 24; ++n) EXPECT_EQ(window.Category[n]->text(), "") << n;
+        EXPECT_EQ(window.Category[2]->text(), "Presse && Medien");  // shown with its "&"
+        for (int n = 3; n < 24; ++n) EXPECT_EQ(window.Category[n]->text(), "") << n;
 
         EXPECT_EQ(window.width(), 551);
         EXPECT_EQ(window.height(), 264);

@@ -1,0 +1,151 @@
+// Scenes of the reference editor and the search features: the Editing and Advanced layouts
+// with filled fields, a reference typed into the panel, the overlay list and the Categories
+// window, both over a phonebook built from the sample in tools/sample.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "isam/phonebook_builder.h"
+#include "screenshot_tour.h"
+#include "ui/categories_window.h"
+
+namespace {
+
+using corvane::MainWindow;
+using corvane::screens::Stage;
+
+// The sample phonebook, built afresh in a folder that lives as long as the scene.
+struct SamplePhonebook {
+  QTemporaryDir folder;
+  std::string path;
+  bool built = false;
+
+  SamplePhonebook() {
+    const std::string sample = std::string(CORVANE_SOURCE_DIR) + "/tools/sample/";
+    std::string error;
+    built = folder.isValid() && vbis4032::BuildPhonebookFolder(sample + "phonebook.csv", sample + "categories.txt",
+                                                               folder.path().toStdString(), error);
+    if (!built) std::fprintf(stderr, "screens_editor: no sample phonebook: %s\n", error.c_str());
+    path = QDir(folder.path()).filePath(QStringLiteral("~phone.isd")).toStdString();
+  }
+};
+
+// A reference on the sample phonebook, listed first, and the real ISAM library; both must be
+// in place before the stage's window is created.
+void UseSamplePhonebook(Stage& stage, const SamplePhonebook& phonebook,
+                        std::unique_ptr<corvane::IsamLibrary>& isam) {
+  stage.Services().AddReference("Address book of the club", phonebook.path, "1", "F L");
+  isam = corvane::LoadIsamLibrary();
+  stage.Services().isam = isam.get();
+}
+
+void Choose(Stage& stage, QComboBox* combo, const QString& text) {
+  const int row = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (row < 0) {
+    ++stage.failed;
+    return;
+  }
+  combo->setFocus();
+  combo->showPopup();
+  combo->view()->setCurrentIndex(combo->model()->index(row, 0));
+  QTest::keyClick(combo->view(), Qt::Key_Return);
+  stage.Settle();
+}
+
+}  // namespace
+
+CORVANE_SCENE(editor_editing) {
+  MainWindow& main = stage.Main();
+  main.SelectListEntry(1);
+  main.RunCommand(0);
+  stage.Save(main, QStringLiteral("editor-editing"));
+}
+
+CORVANE_SCENE(editor_advanced) {
+  MainWindow& main = stage.Main();
+  main.SelectListEntry(2);
+  main.RunCommand(3);
+  stage.Save(main, QStringLiteral("editor-advanced"));
+}
+
+// "Define A New Reference" with the wizard turned off: the panel waits for a description.
+CORVANE_SCENE(editor_new_reference) {
+  stage.Services().store.Put("Main", "Corvane Wizard", "No");
+  MainWindow& main = stage.Main();
+  main.RunCommand(3);
+  stage.Services().fileDialogs.answers.push_back(QStringLiteral("/home/ann/phonebooks/club/~phone.isd"));
+  main.RunCommand(9);
+  stage.Save(main, QStringLiteral("editor-new-reference"));
+}
+
+// A range filter being typed: the upper value under the lower one.
+CORVANE_SCENE(editor_between_filter) {
+  MainWindow& main = stage.Main();
+  main.SelectListEntry(0);
+  main.RunCommand(3);
+  Choose(stage, main.SearchField, QStringLiteral("pCity"));
+  Choose(stage, main.Logic, QStringLiteral("Between"));
+  QTest::keyClicks(main.SearchValue, QStringLiteral("Berlin"));
+  QTest::keyClicks(main.SearchValueTwo, QStringLiteral("Hamburg"));
+  stage.Save(main, QStringLiteral("editor-between-filter"));
+}
+
+CORVANE_SCENE(search_overlay_list) {
+  SamplePhonebook phonebook;
+  std::unique_ptr<corvane::IsamLibrary> isam;
+  UseSamplePhonebook(stage, phonebook, isam);
+  MainWindow& main = stage.Main();
+  main.SelectListEntry(0);
+  main.RunCommand(3);
+  Choose(stage, main.SearchField, QStringLiteral("Overlay"));
+  stage.Save(main, QStringLiteral("search-overlay-prompt"));
+  main.OverlayList->showPopup();
+  stage.Settle();
+  // The drop-down is a window of its own; it is saved beside the main window.
+  if (QWidget* popup = main.OverlayList->view()->window(); popup && popup != &main) {
+    stage.Save(*popup, QStringLiteral("search-overlay-values"));
+  }
+  main.OverlayList->hidePopup();
+}
+
+CORVANE_SCENE(categories_window) {
+  SamplePhonebook phonebook;
+  std::unique_ptr<corvane::IsamLibrary> isam;
+  UseSamplePhonebook(stage, phonebook, isam);
+  MainWindow& main = stage.Main();
+  main.SelectListEntry(0);
+  main.RunCommand(3);
+
+  QTimer answer;
+  answer.setSingleShot(true);
+  QObject::connect(&answer, &QTimer::timeout, [&stage] {
+    auto* window = qobject_cast<corvane::Categories*>(QApplication::activeModalWidget());
+    if (!window) {
+      ++stage.failed;
+      return;
+    }
+    window->Category[1]->setChecked(true);
+    window->Category[2]->setChecked(true);
+    window->ORLogic->setChecked(true);
+    stage.Save(*window, QStringLiteral("categories-window"));
+    window->ApplyButton->click();
+  });
+  answer.start(0);
+  Choose(stage, main.SearchField, QStringLiteral("Category"));
+  if (answer.isActive()) ++stage.failed;
+  stage.Save(main, QStringLiteral("categories-applied"));
+}
