@@ -254,7 +254,11 @@ std::optional<std::string> IniTextWithEntry(std::string_view text, std::string_v
     if (!haveLast) {
       std::string insert = entry;
       insert.append(lineEnd);
-      return Spliced(text, bodyStart, bodyStart, insert);
+      std::string out = Spliced(text, bodyStart, bodyStart, insert);
+      // A key written first in a file without a byte order mark must not begin with one:
+      // the reader would take the whole file for UTF-16, or those bytes for the mark.
+      if (bodyStart == 0 && (IsUtf16(out) || BodyStart(out) != 0)) return std::nullopt;
+      return out;
     }
     if (last.end > last.contentEnd) {
       std::string insert = entry;
