@@ -37,6 +37,7 @@ struct DescriptionCase {
   MessageIcon icon;
   const char* messageStart;
 };
+void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
 const DescriptionCase kDescriptions[] = {
     {"Listed", "Office", false, MessageIcon::Information, "This description has already been used."},
@@ -103,6 +104,7 @@ struct FieldCase {
   bool passes;
   const char* stored;
 };
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 const FieldCase kFields[] = {
     {"0", false, ""},     {"21", false, ""},    {"", false, ""},      {"abc", false, ""},

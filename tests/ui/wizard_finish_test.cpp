@@ -65,6 +65,7 @@ struct PreferenceCase {
   bool tick;
   const char* written;
 };
+void PrintTo(const PreferenceCase& c, std::ostream* os) { *os << c.name; }
 
 const PreferenceCase kPreferences[] = {
     {"NeverReadOffersNothing", "", false, false, "Yes"},
@@ -138,6 +139,7 @@ struct RefusedCase {
   bool referencesBefore;
   int pageAfter;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class WizardRefusedFinishTest : public WizardTest,
                                 public ::testing::WithParamInterface<RefusedCase> {};

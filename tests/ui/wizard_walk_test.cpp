@@ -57,6 +57,7 @@ struct WalkCase {
   const char* name;
   bool referencesBefore;
 };
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class WizardWalkToEndTest : public WizardTest, public ::testing::WithParamInterface<WalkCase> {};
 
