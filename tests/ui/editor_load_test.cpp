@@ -81,6 +81,12 @@ TEST_F(EditorTest, LoadShowsTheListEntryAndKeepsTheCurrentReference) {
   EXPECT_EQ(current.EmailField, "6");
   EXPECT_EQ(current.Path, "/data/phone/~phone.isd");
   EXPECT_EQ(current.DisplayNameFormat, "F L");
+
+  // Apply writes the name shown, which names the section.
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  QTest::mouseClick(main->ApplyNewData, Qt::LeftButton);
+  EXPECT_EQ(Stored("Clients", "DisplayName"), "Clients");
+  EXPECT_EQ(Stored("Clients", "EmailType"), "SMTP");
 }
 
 TEST_F(EditorTest, LogicCodesRefillTheirOwnListAndOtherTextsKeepTheEntries) {
