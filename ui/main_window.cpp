@@ -96,6 +96,9 @@ QString ToolbarPicture(int index) {
 }  // namespace
 
 void ApplyClassicLook(QApplication& app) {
+  // The File menu belongs to the window, whose heights count it in: a desktop's global menu
+  // bar must not take it out.
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
     app.setStyle(style);
     app.setPalette(style->standardPalette());
@@ -204,6 +207,7 @@ void MainWindow::CreateControls() {
   EmailType->setEditable(true);
   EmailType->setInsertPolicy(QComboBox::InsertAlphabetically);
 
+  menuBar()->setNativeMenuBar(false);
   mFile = menuBar()->addMenu(QStringLiteral("&File"));
   mFile->setObjectName(QStringLiteral("mFile"));
   mFile->installEventFilter(this);
