@@ -212,20 +212,31 @@ bool PhonebookWriter::Finish(std::string& error) {
   return true;
 }
 
-bool WriteCategoryNamesFile(const std::string& path, const std::vector<std::string>& names,
-                            std::string& error) {
+namespace {
+
+bool CheckCategoryNames(const std::vector<std::string>& names, std::string& error) {
   if (names.size() > kCategoryRecords) {
     error = "there are " + std::to_string(names.size()) + " category names; at most " +
             std::to_string(kCategoryRecords) + " fit";
     return false;
   }
-  std::string records(kCategoryRecords * kCategoryRecordBytes, '\0');
   for (std::size_t n = 0; n < names.size(); ++n) {
     if (names[n].size() > kCategoryRecordBytes) {
       error = "category name " + std::to_string(n + 1) + " is longer than " +
               std::to_string(kCategoryRecordBytes) + " bytes";
       return false;
     }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteCategoryNamesFile(const std::string& path, const std::vector<std::string>& names,
+                            std::string& error) {
+  if (!CheckCategoryNames(names, error)) return false;
+  std::string records(kCategoryRecords * kCategoryRecordBytes, '\0');
+  for (std::size_t n = 0; n < names.size(); ++n) {
     records.replace(n * kCategoryRecordBytes, names[n].size(), names[n]);
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -327,6 +338,11 @@ bool BuildPhonebookFolder(const std::string& entriesCsv, const std::string& cate
       names.push_back(std::move(*converted));
     }
   }
+  // Both files are checked before either is written, so a refused build leaves neither.
+  if (!CheckCategoryNames(names, error)) {
+    error = categoriesText + ": " + error;
+    return false;
+  }
 
   std::optional<std::vector<std::vector<std::string>>> rows =
       ParseCsv(WithoutByteOrderMark(csv), error);
@@ -346,10 +362,6 @@ bool BuildPhonebookFolder(const std::string& entriesCsv, const std::string& cate
     return false;
   }
   const std::string folder = (fs::path(outDir) / "").string();
-  if (!WriteCategoryNamesFile(folder + kCategoryFileName, names, error)) {
-    error = categoriesText + ": " + error;
-    return false;
-  }
 
   const std::vector<std::string>& header = rows->front();
   std::unique_ptr<PhonebookWriter> writer =
@@ -381,7 +393,7 @@ bool BuildPhonebookFolder(const std::string& entriesCsv, const std::string& cate
     }
   }
   if (!writer->Finish(error)) return false;
-  return true;
+  return WriteCategoryNamesFile(folder + kCategoryFileName, names, error);
 }
 
 }  // namespace vbis4032

@@ -145,6 +145,9 @@ bool PrepareIndex(sqlite3* db, const std::string& field, IndexQueries& queries) 
 
 bool ReadLayout(OpenPhonebook& file) {
   sqlite3* db = file.connection.db;
+  // One read transaction from open to close: the file is locked and checked for changes
+  // once, not at every read, and every read of one handle sees the same entries.
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   Statement version;
   if (!version.Prepare(db, "PRAGMA user_version") || sqlite3_step(version.get()) != SQLITE_ROW ||
       sqlite3_column_int(version.get(), 0) != kPhonebookFormatVersion) {

@@ -35,7 +35,8 @@ const char* LibraryFileName() { return "vbis4032.dll"; }
 std::unique_ptr<Module> OpenSearched() {
   // The program's folder and the system folder only: never the current folder, which the
   // classic search order would also try.
-  return Load(LibraryFileName(), LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  return Load(LibraryFileName(),
+              LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
 std::unique_ptr<Module> OpenFile(const std::string& path) {
