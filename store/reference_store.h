@@ -82,13 +82,12 @@ class ReferenceStore {
 };
 
 // The filter pass of the listing in one pass: keeps, in order, the names whose path (from
-// pathOf) contains "~phone" in any letter case. It keeps exactly what the provider's walk
-// keeps (drop the first failing entry, start again from the top), since an entry's
-// verdict does not depend on the others.
+// pathOf) contains "~phone" in any letter case. It keeps exactly what the older walk kept
+// (drop the first failing entry, start again from the top), since an entry's verdict does
+// not depend on the others.
 template <typename PathOf>
 std::vector<std::string> KeepPhonebookReferences(const std::vector<std::string>& names,
                                                  PathOf pathOf);
-
 
 }  // namespace corvane
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The portable settings store: one SQLite database file that behaves as the registry does
-// for Corvane's names (see the schema in sqlite_settings_store.cpp).
+// for Corvane's names (see the schema in sqlite_settings_store.cpp). One object is used
+// from one thread at a time; other objects and other processes may use the same file.
 
 #include <array>
 #include <functional>

@@ -180,7 +180,9 @@ TEST(ReferenceWriters, StoreFailuresComeBackToTheCaller) {
   store.refuseWrites = true;
   ReferenceStore references(store);
   EXPECT_THROW(references.WriteWizardReference("Office", "C:\\~phone.isd", "0", "F L"), StoreError);
-  EXPECT_THROW(references.WriteEditorReference({"Office"}), StoreError);
+  ReferenceSettings values;
+  values.DisplayName = "Office";
+  EXPECT_THROW(references.WriteEditorReference(values), StoreError);
   EXPECT_THROW(references.DeleteReference("Office"), StoreError);
   EXPECT_THROW(references.WriteWizardPreference("No"), StoreError);
 }
@@ -243,8 +245,8 @@ TEST_P(Listing, KeepsTheReferencesWhosePathNamesAPhonebook) {
 INSTANTIATE_TEST_SUITE_P(Cases, Listing, ::testing::ValuesIn(kListingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The provider's own filter pass: remove the first entry whose Path fails, then start
-// again from the top, until a walk gets past the end.
+// The older filter pass: remove the first entry whose Path fails, then start again from
+// the top, until a walk gets past the end.
 std::vector<std::string> RestartWalk(std::vector<std::string> list, const SettingsStore& store) {
   std::size_t index = 0;
   while (index < list.size()) {
