@@ -185,13 +185,14 @@ int main(int argc, char** argv) {
     return RunCorvane(qtArgc, argv, reportFd, argv[4]);
   }
   benchmark::RegisterBenchmark("startup_100", TimedStart, "corvane")
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+      ->UseManualTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("startup_100.anchor", TimedStart, "bare")
-      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+      ->UseManualTime()->Unit(benchmark::kMillisecond);
+  // Real time decides how many starts the memory figures take: the parent itself only waits.
   benchmark::RegisterBenchmark("startup_100_rss", PeakMemory, "corvane")
-      ->Unit(benchmark::kMillisecond)->Iterations(5);
+      ->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("startup_100_rss.anchor", PeakMemory, "bare")
-      ->Unit(benchmark::kMillisecond)->Iterations(5);
+      ->UseRealTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
