@@ -45,5 +45,8 @@ int main(int argc, char** argv) {
   window.Load();
   if (window.ProgramEnded()) return 0;
   window.show();
+  // Without a window manager nothing would give the window the focus, and its activation
+  // is what lists the provider in the service file.
+  window.activateWindow();
   return app.exec();
 }
