@@ -1,0 +1,207 @@
+// The messaging system's service file in the forms it takes on real machines, huge ones
+// included: the registration adds its eleven entries and leaves every other line byte for
+// byte as it was; a file it cannot write stays exactly as it was, and so does its folder.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "messaging/service_registration.h"
+#include "platform/ini_files.h"
+#include "reliability/files.h"
+
+namespace corvane::testing {
+namespace {
+
+struct Entry {
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+constexpr std::array<Entry, 11> kEntries{{
+    {"Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
+    {"Default Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
+    {"DOVRENIXAB", "PR_SERVICE_DLL_NAME", "dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "\\dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_DELETE_FILES", "dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_ENTRY_NAME", "ServiceEntry"},
+    {"DOVRENIXAB", "PR_RESOURCE_FLAGS", "SERVICE_NO_PRIMARY_IDENTITY"},
+    {"DXAB", "PR_PROVIDER_DLL_NAME", "dovrenixab.dll"},
+    {"DXAB", "PR_RESOURCE_TYPE", "MAPI_AB_PROVIDER"},
+    {"DXAB", "PR_PROVIDER_DISPLAY", "Address Book(s) By Dovrenix"},
+    {"DXAB", "PR_DISPLAY_NAME", "Address Book(s) By Dovrenix"},
+}};
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+// Lines of other services as installers write them: comments, blanks around "=", tabs,
+// bytes of the ANSI code page, a value in quotes, an entry without "=".
+const std::vector<std::string> kInstalled = {
+    "; MAPI service file",
+    "[Services]",
+    "MSEMS=Microsoft Exchange Server",
+    "  CONTAB = Contact\tList  ",
+    "",
+    "[Default Services]",
+    "MSEMS=Microsoft Exchange Server",
+    "",
+    "[MSEMS]",
+    "PR_SERVICE_DLL_NAME=emsui.dll",
+    "Providers=MSEMS_MDB, MSEMS_DSA",
+    "Sect\xE9on=\"Caf\xE9 \x80\"",
+    "NoValue",
+    "[DXAB]",
+    "Unrelated=kept where it is",
+};
+
+std::string HundredThousandLines() {
+  std::vector<std::string> lines = {"[Services]"};
+  for (int n = 0; lines.size() < 50000; ++n) lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
+  lines.push_back("[Default Services]");
+  for (int n = 0; lines.size() < 99999; ++n) lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
+  lines.push_back("; end");
+  return Joined(lines, "\r\n");
+}
+
+struct ServiceFile {
+  const char* name;
+  std::string bytes;
+};
+
+const ServiceFile kServiceFiles[] = {
+    {"CrLf", Joined(kInstalled, "\r\n")},
+    {"Lf", Joined(kInstalled, "\n")},
+    {"NoFinalLineEnd", [] {
+       std::string text = Joined(kInstalled, "\r\n");
+       text.resize(text.size() - 2);
+       return text;
+     }()},
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF" + Joined(kInstalled, "\r\n")},
+    {"HundredThousandLines", HundredThousandLines()},
+    {"Empty", ""},
+};
+
+void PrintTo(const ServiceFile& file, std::ostream* out) { *out << file.name; }
+
+std::string EntryLine(const Entry& entry) { return std::string(entry.key) + "=" + entry.value; }
+
+// The file's lines with their line ends, the byte order mark apart.
+std::vector<std::string> LinesWithEnds(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
+      end = text.size();
+    } else {
+      end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+    }
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(end);
+  }
+  return lines;
+}
+
+std::string WithoutEnd(const std::string& line) {
+  return line.substr(0, line.find_first_of("\r\n"));
+}
+
+class Registration : public ::testing::TestWithParam<ServiceFile> {};
+
+TEST_P(Registration, AddsTheElevenEntriesAndLeavesEveryOtherLineAsItWas) {
+  TempFolder system;
+  const std::string file = ServiceFilePath(system.Path());
+  const std::string before = GetParam().bytes;
+  WriteBytes(file, before);
+  const std::unique_ptr<IniFiles> ini = PortableIniFiles();
+  RegisterProviderService(*ini, system.Path());
+  const std::string after = ReadBytes(file);
+
+  for (const Entry& entry : kEntries) {
+    EXPECT_EQ(ReadIniValue(*ini, file, entry.section, entry.key, "<missing>"), entry.value)
+        << entry.section << " " << entry.key;
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  const bool hadBom = before.rfind(bom, 0) == 0;
+  ASSERT_EQ(after.rfind(bom, 0) == 0, hadBom);
+
+  // Taking out what the registration wrote (its entries and the two sections it added)
+  // must leave the file as it was, but for the line end that a last line without one
+  // gained.
+  std::vector<std::string> written;
+  for (const Entry& entry : kEntries) written.push_back(EntryLine(entry));
+  for (const char* header : {"[Services]", "[Default Services]", "[DOVRENIXAB]", "[DXAB]"}) {
+    if (before.find(header) == std::string::npos) written.push_back(header);
+  }
+  std::string rest;
+  for (const std::string& line :
+       LinesWithEnds(std::string_view(after).substr(hadBom ? bom.size() : 0))) {
+    if (std::find(written.begin(), written.end(), WithoutEnd(line)) == written.end()) rest += line;
+  }
+  std::string expected = before.substr(hadBom ? bom.size() : 0);
+  if (!expected.empty() && expected.back() != '\n') expected += "\r\n";
+  EXPECT_TRUE(rest == expected) << "the lines not written changed";
+  EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Registration, ::testing::ValuesIn(kServiceFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Ways a file cannot be written, each for every user root included: the read-only
+// attribute, which the registration honours itself, and the immutable attribute of the file
+// or of its folder, which the file system enforces.
+struct Unwritten {
+  const char* name;
+  std::function<std::unique_ptr<Unwritable>(const std::string& folder, const std::string& file)> make;
+};
+
+const Unwritten kUnwritten[] = {
+    {"ReadOnlyFile",
+     [](const std::string&, const std::string& file) {
+       chmod(file.c_str(), 0444);
+       return std::unique_ptr<Unwritable>();
+     }},
+    {"ImmutableFile",
+     [](const std::string&, const std::string& file) { return Unwritable::Make(file); }},
+    {"ImmutableFolder",
+     [](const std::string& folder, const std::string&) { return Unwritable::Make(folder); }},
+};
+
+void PrintTo(const Unwritten& way, std::ostream* out) { *out << way.name; }
+
+class UnwritableServiceFile
+    : public ::testing::TestWithParam<std::tuple<Unwritten, ServiceFile>> {};
+
+TEST_P(UnwritableServiceFile, StaysExactlyAsItWas) {
+  const auto& [way, serviceFile] = GetParam();
+  TempFolder system;
+  const std::string file = ServiceFilePath(system.Path());
+  WriteBytes(file, serviceFile.bytes);
+  const std::unique_ptr<Unwritable> guard = way.make(system.Path(), file);
+  if (!guard && std::string(way.name) != "ReadOnlyFile") GTEST_SKIP() << Unwritable::kUnavailable;
+
+  RegisterProviderService(*PortableIniFiles(), system.Path());
+  RegisterProviderService(*PortableIniFiles(), system.Path());  // the next activation too
+  EXPECT_TRUE(ReadBytes(file) == serviceFile.bytes);
+  EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, UnwritableServiceFile,
+    ::testing::Combine(::testing::ValuesIn(kUnwritten),
+                       ::testing::Values(kServiceFiles[0], kServiceFiles[3], kServiceFiles[4])),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+}  // namespace
+}  // namespace corvane::testing
