@@ -14,7 +14,11 @@ std::string ReferenceStore::SectionFor(const std::string& name) {
 
 std::string ReferenceStore::NameProblem(const std::string& name) {
   if (name.empty()) return "The reference has no name.";
-  return SectionNameProblem(SectionFor(name));
+  // The name's own fault first, so that the message speaks of what the user typed: a
+  // leading backslash would otherwise read as two in a row behind "Address Books".
+  std::string problem = SectionNameProblem(name);
+  if (problem.empty()) problem = SectionNameProblem(SectionFor(name));
+  return problem;
 }
 
 std::string ReferenceStore::ReadKey(const std::string& name, const std::string& key) const {
