@@ -1,22 +1,27 @@
-// The windows over a store file that cannot be written: the tests run as root, whom file
-// modes do not stop, so the file gets the immutable attribute (chattr +i), which stops root
-// as well. Every save and every removal tells the user that it failed and why, naming the
-// file; nothing is listed or shown as saved that the file does not hold; the file keeps
-// every byte.
+// The windows over a store that cannot be written, because of its file or of its folder:
+// the tests run as root, whom file modes do not stop, so the file or the folder gets the
+// immutable attribute (chattr +i), which stops root as well. Every save and every removal
+// tells the user that it failed and why, naming the file; nothing is listed or shown as
+// saved that the store does not hold; the file keeps every byte.
 
 #include "reliability_fixture.h"
 
 namespace corvane::testing {
 namespace {
 
-class ReadOnlyStoreWindows : public StoreWindowTest {
+enum class ReadOnly { File, Folder };
+
+void PrintTo(ReadOnly place, std::ostream* out) { *out << (place == ReadOnly::File ? "File" : "Folder"); }
+
+class ReadOnlyStoreWindows : public StoreWindowTest, public ::testing::WithParamInterface<ReadOnly> {
  protected:
   void SetUp() override {
     SaveReference("Clients");
     SaveReference("Suppliers", "/data/other/~phone.isd");
     OpenSqliteSettingsStore(StorePath())->WriteValue(kApplication, kMainSection, kWizardPreferenceKey, "Yes");
     before_ = ReadBytes(StorePath());
-    guard_ = Unwritable::Make(StorePath());
+    const std::string& file = StorePath();
+    guard_ = Unwritable::Make(GetParam() == ReadOnly::File ? file : file.substr(0, file.rfind('/')));
     if (!guard_) GTEST_SKIP() << Unwritable::kUnavailable;
     Start();
     ASSERT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
@@ -49,7 +54,7 @@ class ReadOnlyStoreWindows : public StoreWindowTest {
   std::unique_ptr<Unwritable> guard_;
 };
 
-TEST_F(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
+TEST_P(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
   main->RunCommand(0);
   Type(main->TBPath, QStringLiteral("/data/moved/~phone.isd"));
   AnswerYes();  // update the existing reference
@@ -63,7 +68,7 @@ TEST_F(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
   EXPECT_EQ(main->TBPath->text(), QStringLiteral("/data/moved/~phone.isd"));
 }
 
-TEST_F(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
+TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
   main->RunCommand(0);
   Type(main->DisplayName, QStringLiteral("Partners"));
   Click(main->ApplyNewData);
@@ -73,7 +78,7 @@ TEST_F(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
               (std::vector<std::string>{"Clients", "Suppliers"}));
 }
 
-TEST_F(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
+TEST_P(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
   main->ExistingABList->setCurrentRow(1);
   AnswerYes();  // "Are you Sure?"
   main->RunCommand(1);
@@ -88,7 +93,7 @@ TEST_F(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
 // The wizard's Finish on its last page: the wizard stays open on the page before it, with
 // the typed values, and the main list gets nothing. Cancel then reports that the wizard's
 // preference could not be kept, once.
-TEST_F(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
+TEST_P(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
   state.WizardPage = -1;
   wizard = std::make_unique<AddWizard>(*main);
   wizard->show();
@@ -120,6 +125,10 @@ TEST_F(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
   ExpectOneFailureMessage("could not be saved");
   EXPECT_EQ(Reopened()->ReadValue(kApplication, kMainSection, kWizardPreferenceKey, ""), "Yes");
 }
+
+INSTANTIATE_TEST_SUITE_P(Unwritable, ReadOnlyStoreWindows,
+                         ::testing::Values(ReadOnly::File, ReadOnly::Folder),
+                         [](const auto& info) { return info.param == ReadOnly::File ? "File" : "Folder"; });
 
 }  // namespace
 }  // namespace corvane::testing
