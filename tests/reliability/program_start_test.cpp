@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,15 +51,26 @@ TEST(ProgramStart, WithAStoreThatIsNoDatabaseSaysSoAndLeavesTheFileAlone) {
       "sleep 0.5\n"
       "xwininfo -root -tree\n"
       "kill $program; wait $program\n";
-  ChildProcess run({"/usr/bin/env", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
-                    script, "sh", CORVANE_PROGRAM},
-                   {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + config,
-                    "XDG_RUNTIME_DIR=" + home.File("runtime"), "WINEPREFIX=" + home.File("wine"),
-                    "QT_QPA_PLATFORM=xcb"});
-  run.Wait();
+  std::vector<std::string> lines;
+  // xvfb-run -a can pick the same display as another virtual server starting at that
+  // moment; that server then fails to start, and another try gets the next display.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    ChildProcess run({"/usr/bin/env", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
+                      script, "sh", CORVANE_PROGRAM},
+                     {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + config,
+                      "XDG_RUNTIME_DIR=" + home.File("runtime"), "WINEPREFIX=" + home.File("wine"),
+                      "QT_QPA_PLATFORM=xcb"});
+    run.Wait();
+    lines = run.Lines();
+    if (std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+          return line.find("Root window id") != std::string::npos;
+        }) != lines.end()) {
+      break;
+    }
+  }
   std::string windows;
   int shown = 0;
-  for (const std::string& line : run.Lines()) {
+  for (const std::string& line : lines) {
     windows += line + "\n";
     // 0x200006 "Corvane v1.1": ("corvane" "corvane")  500x85+252+302  +252+302
     const std::size_t title = line.find("\"Corvane v1.1\":");
@@ -71,6 +83,7 @@ TEST(ProgramStart, WithAStoreThatIsNoDatabaseSaysSoAndLeavesTheFileAlone) {
     // A message box, not the main window, which is far taller.
     EXPECT_LT(height, 200) << line;
   }
+  ASSERT_NE(windows.find("Root window id"), std::string::npos) << "no virtual X server started";
   EXPECT_EQ(shown, 1) << windows;
   EXPECT_EQ(windows.find("Address Books"), std::string::npos) << windows;
   EXPECT_TRUE(ReadBytes(store) == garbage) << "the store file was changed";
