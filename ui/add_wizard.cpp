@@ -18,6 +18,7 @@
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
+#include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 #include "ui/wizard/page_texts.h"
@@ -29,17 +30,10 @@ namespace {
 constexpr int kPages = 11;
 constexpr int kLastPage = kPages - 1;
 
-// The wizard's face: the system's "MS Sans Serif" is not here, Liberation Sans comes
-// closest and 8.25 point resolves to the same 11 pixels. Its letters run a little wider
-// than those the pages were laid out for; set slightly tighter, every text wraps within its
-// label as it was meant to (page 0's body and the field label of page 7 would lose their
-// last line otherwise).
+// The wizard's faces are its own, whatever the application's: page 0's body and the field
+// label of page 7 lose their last line in any face wider than these.
 QFont WizardFont(double pointSize, bool bold) {
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPointSizeF(pointSize);
-  font.setBold(bold);
-  font.setLetterSpacing(QFont::PercentageSpacing, 96);
-  return font;
+  return ClassicFont(QStringLiteral("Liberation Sans"), pointSize, bold);
 }
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {

@@ -23,6 +23,7 @@
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
 #include "store/reference_store.h"
+#include "ui/look.h"
 #include "ui/toolbar_button.h"
 #include "ui/twips.h"
 
@@ -99,13 +100,12 @@ void ApplyClassicLook(QApplication& app) {
   // The File menu belongs to the window, whose heights count it in: a desktop's global menu
   // bar must not take it out.
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+  if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
+    auto* style = new ClassicStyle(windows);
     app.setStyle(style);
     app.setPalette(style->standardPalette());
   }
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPointSizeF(8);
-  app.setFont(font);
+  app.setFont(ClassicFont(QStringLiteral("Liberation Sans"), 8));
 }
 
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
@@ -232,11 +232,7 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::UseClassicFonts() {
-  QFont heading(QStringLiteral("Liberation Serif"));
-  heading.setPointSizeF(12);
-  heading.setBold(true);
-  heading.setItalic(true);
-  Label5->setFont(heading);
+  Label5->setFont(ClassicFont(QStringLiteral("Liberation Serif"), 12, true, true));
 
   // Frame2's bold face is its own, not its controls': each of them keeps the weight it has
   // now, explicitly, so the frame's font does not reach them.
