@@ -67,9 +67,10 @@ int RunBareWindow(int argc, char** argv, int reportFd) {
   return app.exec();
 }
 
-// The program's own start, wired as app/main.cpp wires it.
+// The program's own start, wired as app/main.cpp wires it, with the store at a path of ours.
 int RunCorvane(int argc, char** argv, int reportFd, const std::string& storePath) {
   QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("corvane"));
   corvane::ApplyClassicLook(app);
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
   if (!settings->Problem().empty()) return 4;
@@ -80,14 +81,17 @@ int RunCorvane(int argc, char** argv, int reportFd, const std::string& storePath
   corvane::QtKeySender keys;
   std::unique_ptr<corvane::ProgramStarter> programs = corvane::NativeProgramStarter();
   std::unique_ptr<corvane::IsamLibrary> isam = corvane::LoadIsamLibrary();
+  const std::string accessText =
+      settings->ReadValue(corvane::kApplication, corvane::kSettingsSection, "PhonebookAccess", "");
   corvane::WindowServices services{state, references, messages, fileDialogs, keys, *programs,
-                                   *isam, "", [] { corvane::RegisterProviderService(); },
+                                   *isam, accessText, [] { corvane::RegisterProviderService(); },
                                    [] { _exit(5); }};
   corvane::MainWindow window(services);
   FirstPaint report(window, reportFd);
   window.Load();
   if (window.ProgramEnded()) return 5;
   window.show();
+  window.activateWindow();
   return app.exec();
 }
 

@@ -1,7 +1,8 @@
 # The main window's own sources beyond main_window.cpp, its toolbar pictures and the window icon.
 target_sources(corvane_ui PRIVATE
   main_window_layout.cpp
-  toolbar_button.h toolbar_button.cpp)
+  toolbar_button.h toolbar_button.cpp
+  icons/picture_icon.h icons/picture_icon.cpp)
 
 qt_add_resources(corvane_ui "corvane_toolbar_pictures"
   PREFIX "/corvane/toolbar"

@@ -23,6 +23,7 @@
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
 #include "store/reference_store.h"
+#include "ui/icons/picture_icon.h"
 #include "ui/look.h"
 #include "ui/toolbar_button.h"
 #include "ui/twips.h"
@@ -118,7 +119,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   const QString icon = QFile::exists(QStringLiteral(":/corvane/app/corvane.svg"))
                            ? QStringLiteral(":/corvane/app/corvane.svg")
                            : QStringLiteral(":/corvane/toolbar/new_reference.svg");
-  setWindowIcon(QIcon(icon));
+  setWindowIcon(PictureIcon(icon));
 
   // The wizard's Cancel on an empty list ends the program through this; where it returns
   // (a test's), the load must know not to go on.
@@ -180,6 +181,9 @@ void MainWindow::CreateControls() {
   ExistingABList->setGeometry(TwipsRect(150, 180, 6900, 1230));
   ExistingABList->setSortingEnabled(false);
   ExistingABList->setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every entry is one line in the list's own font: the first one's height stands for all,
+  // so that the list need not measure each of them before it is first shown.
+  ExistingABList->setUniformItemSizes(true);
   // The right button opens the File menu instead of selecting or asking for a context menu.
   ExistingABList->setContextMenuPolicy(Qt::PreventContextMenu);
   ExistingABList->viewport()->setMouseTracking(true);

@@ -1,0 +1,60 @@
+#include "ui/icons/picture_icon.h"
+
+#include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
+#include <memory>
+
+namespace corvane {
+
+namespace {
+
+class PictureIconEngine final : public QIconEngine {
+ public:
+  explicit PictureIconEngine(QString picture) : picture_(std::move(picture)) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    if (!renderer_) renderer_ = std::make_shared<QSvgRenderer>(picture_);
+    if (!renderer_->isValid()) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    renderer_->render(painter, QRectF(rect));
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap drawn(size);
+    drawn.fill(Qt::transparent);
+    {
+      QPainter painter(&drawn);
+      paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    }
+    // The disabled and selected looks are the style's, as for any other icon.
+    if (mode != QIcon::Normal) {
+      QStyleOption option;
+      if (QStyle* style = QApplication::style()) drawn = style->generatedIconPixmap(mode, drawn, &option);
+    }
+    return drawn;
+  }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+
+  QString key() const override { return QStringLiteral("corvane-picture"); }
+
+  // Copies share the parsed picture.
+  QIconEngine* clone() const override { return new PictureIconEngine(*this); }
+
+ private:
+  QString picture_;
+  std::shared_ptr<QSvgRenderer> renderer_;
+};
+
+}  // namespace
+
+QIcon PictureIcon(const QString& picture) { return QIcon(new PictureIconEngine(picture)); }
+
+}  // namespace corvane
