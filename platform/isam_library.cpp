@@ -95,34 +95,12 @@ class LoadedIsamLibrary final : public IsamLibrary {
   VmxCloseFunction close_ = nullptr;
 };
 
-// The searched library, looked for at the first call: only a look-up in the phonebook needs
-// it, and most runs never make one. The search itself is the same whenever it runs, since it
-// depends only on where the program lies, never on the current folder.
-class SearchedIsamLibrary final : public IsamLibrary {
- public:
-  int16_t VmxOpen(std::string& fileName, int16_t first, int16_t second, int32_t& handle,
-                  const std::string& accessText) override {
-    return Library().VmxOpen(fileName, first, second, handle, accessText);
-  }
-  int16_t VmxBOF(int32_t handle, int16_t index) override { return Library().VmxBOF(handle, index); }
-  int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
-                 std::string& key, std::string& entryText, IsamExtraValue& extra) override {
-    return Library().VmxGet(handle, index, operation, probe, key, entryText, extra);
-  }
-  int16_t VmxClose(int32_t handle) override { return Library().VmxClose(handle); }
-
- private:
-  IsamLibrary& Library() {
-    if (!loaded_) loaded_ = std::make_unique<LoadedIsamLibrary>(isam_loader::OpenSearched());
-    return *loaded_;
-  }
-
-  std::unique_ptr<LoadedIsamLibrary> loaded_;
-};
-
 }  // namespace
 
-std::unique_ptr<IsamLibrary> LoadIsamLibrary() { return std::make_unique<SearchedIsamLibrary>(); }
+// Searched for at start-up: 0.3 ms, and the installed program can be seen to have found it.
+std::unique_ptr<IsamLibrary> LoadIsamLibrary() {
+  return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenSearched());
+}
 
 std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path) {
   return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenFile(path));

@@ -37,7 +37,6 @@ class IsamLibrary {
 // loaded, or lacks an operation, every call of the result returns a non-zero status.
 // On Linux the search is the folder of /proc/self/exe, then <that folder>/../lib/corvane/
 // (where the package installs it), then the dynamic loader's own locations by bare name.
-// The search runs at the first call of the result, not here.
 std::unique_ptr<IsamLibrary> LoadIsamLibrary();
 
 // Loads exactly the library file at path, with the same fallback when that fails.
