@@ -69,6 +69,14 @@ class SettingsStore {
 // a level longer than 255 characters, a zero character.
 std::string SectionNameProblem(const std::string& section);
 
+// The names a store refuses to address, for every operation: the application and the
+// section obey SectionNameProblem (the application is one more level of the path), and a
+// key may hold anything but a zero character, which the single-byte registry routines would
+// cut the name at. Empty when acceptable, otherwise the reason naming the refused name.
+std::string NamesProblem(const std::string& application, const std::string& section);
+std::string NamesProblem(const std::string& application, const std::string& section,
+                         const std::string& key);
+
 // The user's own store: the registry on Windows, the SQLite store at
 // DefaultSettingsStorePath() elsewhere.
 std::unique_ptr<SettingsStore> OpenUserSettingsStore();

@@ -44,4 +44,21 @@ std::string SectionNameProblem(const std::string& section) {
   return {};
 }
 
+std::string NamesProblem(const std::string& application, const std::string& section) {
+  std::string problem = SectionNameProblem(application);
+  if (!problem.empty()) return "The application name \"" + application + "\" is refused: " + problem;
+  problem = SectionNameProblem(section);
+  if (!problem.empty()) return "The section name \"" + section + "\" is refused: " + problem;
+  return {};
+}
+
+std::string NamesProblem(const std::string& application, const std::string& section,
+                         const std::string& key) {
+  std::string problem = NamesProblem(application, section);
+  if (problem.empty() && key.find('\0') != std::string::npos) {
+    problem = "The key name must not hold a zero character.";
+  }
+  return problem;
+}
+
 }  // namespace corvane

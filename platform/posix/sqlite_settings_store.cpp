@@ -94,24 +94,6 @@ std::string FoldedPath(const std::string& application, const std::string& sectio
   return Fold(application + "\\" + section);
 }
 
-// Names the store refuses: the same rules for the application as for a section, since it
-// is one more level of the path; a key may be anything but hold no zero character.
-std::string NamesProblem(const std::string& application, const std::string& section) {
-  std::string problem = SectionNameProblem(application);
-  if (!problem.empty()) return "The application name \"" + application + "\" is refused: " + problem;
-  problem = SectionNameProblem(section);
-  if (!problem.empty()) return "The section name \"" + section + "\" is refused: " + problem;
-  return {};
-}
-
-std::string NamesProblem(const std::string& application, const std::string& section,
-                         const std::string& key) {
-  std::string problem = NamesProblem(application, section);
-  if (problem.empty() && key.find('\0') != std::string::npos) {
-    problem = "The key name must not hold a zero character.";
-  }
-  return problem;
-}
 
 void Bind(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
