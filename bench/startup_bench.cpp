@@ -22,13 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "messaging/service_registration.h"
-#include "platform/isam_library.h"
-#include "platform/program_starter.h"
-#include "platform/qt/dialogs.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
 #include "ui/main_window.h"
+#include "ui/program.h"
 
 namespace {
 
@@ -67,32 +64,16 @@ int RunBareWindow(int argc, char** argv, int reportFd) {
   return app.exec();
 }
 
-// The program's own start, wired as app/main.cpp wires it, with the store at a path of ours.
+// The program's own start, as app/main.cpp makes it, with the store at a path of ours.
 int RunCorvane(int argc, char** argv, int reportFd, const std::string& storePath) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("corvane"));
-  corvane::ApplyClassicLook(app);
+  corvane::PrepareApplication(app);
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
   if (!settings->Problem().empty()) return 4;
-  corvane::ReferenceStore references(*settings);
-  corvane::AppState state;
-  corvane::QtMessageBoxes messages;
-  corvane::QtFileDialogs fileDialogs;
-  corvane::QtKeySender keys;
-  std::unique_ptr<corvane::ProgramStarter> programs = corvane::NativeProgramStarter();
-  std::unique_ptr<corvane::IsamLibrary> isam = corvane::LoadIsamLibrary();
-  const std::string accessText =
-      settings->ReadValue(corvane::kApplication, corvane::kSettingsSection, "PhonebookAccess", "");
-  corvane::WindowServices services{state, references, messages, fileDialogs, keys, *programs,
-                                   *isam, accessText, [] { corvane::RegisterProviderService(); },
-                                   [] { _exit(5); }};
-  corvane::MainWindow window(services);
-  FirstPaint report(window, reportFd);
-  window.Load();
-  if (window.ProgramEnded()) return 5;
-  window.show();
-  window.activateWindow();
-  return app.exec();
+  std::unique_ptr<FirstPaint> report;
+  return corvane::RunProgram(app, *settings, [] { _exit(5); }, [&](corvane::MainWindow& window) {
+    report = std::make_unique<FirstPaint>(window, reportFd);
+  });
 }
 
 // ---- The parent: a prepared home and the timed starts.

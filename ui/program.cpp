@@ -1,0 +1,48 @@
+#include "ui/program.h"
+
+#include <memory>
+#include <string>
+
+#include "app/app_state.h"
+#include "messaging/service_registration.h"
+#include "platform/isam_library.h"
+#include "platform/program_starter.h"
+#include "platform/qt/dialogs.h"
+#include "store/reference_store.h"
+#include "ui/main_window.h"
+
+namespace corvane {
+
+void PrepareApplication(QApplication& app) {
+  QApplication::setApplicationName(QStringLiteral("corvane"));
+  ApplyClassicLook(app);
+}
+
+int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()> endProgram,
+               const std::function<void(MainWindow&)>& windowCreated) {
+  ReferenceStore references(settings);
+  AppState state;
+  QtMessageBoxes messages;
+  QtFileDialogs fileDialogs;
+  QtKeySender keys;
+  std::unique_ptr<ProgramStarter> programs = NativeProgramStarter();
+  std::unique_ptr<IsamLibrary> isam = LoadIsamLibrary();
+  // The phonebook library's access text is a setting of its own, never part of the program.
+  const std::string accessText =
+      settings.ReadValue(kApplication, kSettingsSection, "PhonebookAccess", "");
+
+  WindowServices services{state,     references, messages, fileDialogs, keys, *programs,
+                          *isam,     accessText, [] { RegisterProviderService(); },
+                          std::move(endProgram)};
+  MainWindow window(services);
+  if (windowCreated) windowCreated(window);
+  window.Load();
+  if (window.ProgramEnded()) return 0;
+  window.show();
+  // Without a window manager nothing would give the window the focus, and its activation
+  // is what lists the provider in the service file.
+  window.activateWindow();
+  return app.exec();
+}
+
+}  // namespace corvane
