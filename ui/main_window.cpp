@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -116,10 +115,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  const QString icon = QFile::exists(QStringLiteral(":/corvane/app/corvane.svg"))
-                           ? QStringLiteral(":/corvane/app/corvane.svg")
-                           : QStringLiteral(":/corvane/toolbar/new_reference.svg");
-  setWindowIcon(PictureIcon(icon));
+  setWindowIcon(PictureIcon(QStringLiteral(":/corvane/app/corvane.svg")));
 
   // The wizard's Cancel on an empty list ends the program through this; where it returns
   // (a test's), the load must know not to go on.

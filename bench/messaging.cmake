@@ -1,3 +1,0 @@
-add_executable(messaging_bench messaging_bench.cpp)
-target_link_libraries(messaging_bench PRIVATE corvane_messaging benchmark::benchmark)
-set_target_properties(messaging_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
