@@ -37,7 +37,11 @@ class Phonebook {
     std::vector<std::string> overlays;
     for (int n = 0; n < kOverlays; ++n) {
       char value[32];
-      std::snprintf(value, sizeof value, n % 4 == 0 ? "Region %05d S\xFC" "d" : "Gruppe %05d", n);
+      std::snprintf(value, sizeof value,
+                    n % 4 == 0 ? "Region %05d S\xFC"
+                                 "d"
+                               : "Gruppe %05d",
+                    n);
       overlays.push_back(value);
     }
     std::string error;
@@ -55,10 +59,10 @@ class Phonebook {
     }
     if (!writer->Finish(error)) Fail(error);
 
-    std::vector<std::string> names = {"B\xFCro", "Soci\xE9t\xE9", "Caf\xE9 Kunden", "Familie",
-                                      "Freunde", "Lieferanten"};
-    if (!vbis4032::WriteCategoryNamesFile((folder_ / vbis4032::kCategoryFileName).string(),
-                                          names, error)) {
+    std::vector<std::string> names = {"B\xFCro", "Soci\xE9t\xE9", "Caf\xE9 Kunden",
+                                      "Familie", "Freunde",       "Lieferanten"};
+    if (!vbis4032::WriteCategoryNamesFile((folder_ / vbis4032::kCategoryFileName).string(), names,
+                                          error)) {
       Fail(error);
     }
   }
@@ -89,7 +93,8 @@ void OverlayWalk(benchmark::State& state) {
   std::unique_ptr<corvane::IsamLibrary> library =
       corvane::LoadIsamLibraryFile(CORVANE_STANDIN_LIBRARY);
   for (auto _ : state) {
-    std::vector<std::string> values = corvane::WalkOverlayValues(*library, phonebook.DataFile(), "");
+    std::vector<std::string> values =
+        corvane::WalkOverlayValues(*library, phonebook.DataFile(), "");
     if (values.size() != kOverlays) state.SkipWithError("the walk missed overlay values");
     benchmark::DoNotOptimize(values);
   }
@@ -141,13 +146,9 @@ void WholeNamesFile(benchmark::State& state) {
 }
 
 BENCHMARK(OverlayWalk)->Name("overlay_walk_1m")->Unit(benchmark::kMillisecond);
-BENCHMARK(DistinctKeysQuery)
-    ->Name("overlay_walk_1m.anchor")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(DistinctKeysQuery)->Name("overlay_walk_1m.anchor")->Unit(benchmark::kMillisecond);
 BENCHMARK(CategoryNames)->Name("category_names")->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeNamesFile)
-    ->Name("category_names.anchor")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeNamesFile)->Name("category_names.anchor")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

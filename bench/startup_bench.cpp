@@ -37,7 +37,9 @@ constexpr char kChildFlag[] = "--startup-child";
 // Reports the first paint of the window once the whole window has been drawn.
 class FirstPaint : public QObject {
  public:
-  FirstPaint(QWidget& window, int reportFd) : reportFd_(reportFd) { window.installEventFilter(this); }
+  FirstPaint(QWidget& window, int reportFd) : reportFd_(reportFd) {
+    window.installEventFilter(this);
+  }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !reported_) {
       reported_ = true;
@@ -71,9 +73,11 @@ int RunCorvane(int argc, char** argv, int reportFd, const std::string& storePath
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
   if (!settings->Problem().empty()) return 4;
   std::unique_ptr<FirstPaint> report;
-  return corvane::RunProgram(app, *settings, [] { _exit(5); }, [&](corvane::MainWindow& window) {
-    report = std::make_unique<FirstPaint>(window, reportFd);
-  });
+  return corvane::RunProgram(
+      app, *settings, [] { _exit(5); },
+      [&](corvane::MainWindow& window) {
+        report = std::make_unique<FirstPaint>(window, reportFd);
+      });
 }
 
 // ---- The parent: a prepared home and the timed starts.
@@ -170,14 +174,18 @@ int main(int argc, char** argv) {
     return RunCorvane(qtArgc, argv, reportFd, argv[4]);
   }
   benchmark::RegisterBenchmark("startup_100", TimedStart, "corvane")
-      ->UseManualTime()->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("startup_100.anchor", TimedStart, "bare")
-      ->UseManualTime()->Unit(benchmark::kMillisecond);
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   // Real time decides how many starts the memory figures take: the parent itself only waits.
   benchmark::RegisterBenchmark("startup_100_rss", PeakMemory, "corvane")
-      ->UseRealTime()->Unit(benchmark::kMillisecond);
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("startup_100_rss.anchor", PeakMemory, "bare")
-      ->UseRealTime()->Unit(benchmark::kMillisecond);
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

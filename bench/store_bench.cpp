@@ -31,8 +31,8 @@ class StoredReferences {
       for (int i = 0; i < kReferences; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Reference %05d", i);
-        const std::string path = i % 2 == 0 ? "C:\\Nimbra\\Data\\~phone.isd"
-                                            : "C:\\Nimbra\\Data\\archive.isd";
+        const std::string path =
+            i % 2 == 0 ? "C:\\Nimbra\\Data\\~phone.isd" : "C:\\Nimbra\\Data\\archive.isd";
         references.WriteWizardReference(name, path, "0", "L, F");
       }
     });

@@ -18,9 +18,9 @@ struct LogicRow {
 
 // Display-text lookups walk this order; the provider reads the codes, so they never change.
 constexpr LogicRow kLogicRows[] = {
-    {"=", "EQ", false},           {"<", "LT", false},          {">", "GT", false},
-    {"<>", "NE", false},          {"Contains", "IN", false},   {"Between", "BT", false},
-    {"All Matches", "EM", true},  {"Any Match", "AM", true},
+    {"=", "EQ", false},          {"<", "LT", false},        {">", "GT", false},
+    {"<>", "NE", false},         {"Contains", "IN", false}, {"Between", "BT", false},
+    {"All Matches", "EM", true}, {"Any Match", "AM", true},
 };
 
 std::vector<SearchFieldEntry> BuildSearchFieldTable() {
@@ -35,8 +35,8 @@ std::vector<SearchFieldEntry> BuildSearchFieldTable() {
   add("FirstName", 5);
   add("Title", 6);
   int32_t number = 7;
-  for (const char* name : {"pAddr1", "pAddr2", "pCity", "pState", "pZip", "pCountry",
-                           "sAddr1", "sAddr2", "sCity", "sState", "sZip", "sCountry"}) {
+  for (const char* name : {"pAddr1", "pAddr2", "pCity", "pState", "pZip", "pCountry", "sAddr1",
+                           "sAddr2", "sCity", "sState", "sZip", "sCountry"}) {
     add(name, number++);
   }
   add("Category", 19);

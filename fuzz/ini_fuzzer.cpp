@@ -69,7 +69,8 @@ std::vector<Line> Lines(std::string_view text) {
       lines.push_back({text, {}});
       break;
     }
-    const std::size_t length = (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
+    const std::size_t length =
+        (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') ? 2 : 1;
     lines.push_back({text.substr(0, brk), text.substr(brk, length)});
     text.remove_prefix(brk + length);
   }
@@ -119,7 +120,8 @@ bool InsertedSomewhere(std::string_view before, std::string_view after, std::str
   if (after.size() != before.size() + inserted.size()) return false;
   std::size_t common = 0;
   while (common < before.size() && before[common] == after[common]) ++common;
-  for (std::size_t pos = common >= inserted.size() ? common - inserted.size() : 0; pos <= common; ++pos) {
+  for (std::size_t pos = common >= inserted.size() ? common - inserted.size() : 0; pos <= common;
+       ++pos) {
     if (allowed(pos) && after.substr(pos, inserted.size()) == inserted &&
         after.substr(pos + inserted.size()) == before.substr(pos)) {
       return true;
@@ -193,9 +195,9 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 // A folder in memory when there is one: the writer flushes every file to disk.
 const std::string& Folder() {
   static const std::string folder = [] {
-    std::string pattern = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
-                                                          : std::string("/tmp")) +
-                          "/ini-fuzz-XXXXXX";
+    std::string pattern =
+        (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
+        "/ini-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     return pattern;
   }();

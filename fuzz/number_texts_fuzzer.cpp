@@ -3,6 +3,8 @@
 // field a stored text names. None may crash, and the round trips that the stored values
 // depend on must hold: what the editor writes, it reads back as the same number.
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -11,8 +13,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "criteria/search_criteria.h"
 
@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!std::isfinite(number)) Fail("read as a number that is not finite", text);
   // Blanks before the number are skipped, and nothing after a number makes it another.
   if (corvane::ReadAsNumber("  " + text) != number) Fail("leading blanks changed the number", text);
-  if (corvane::ReadAsNumber(text + "x") != number) Fail("a following letter changed the number", text);
+  if (corvane::ReadAsNumber(text + "x") != number)
+    Fail("a following letter changed the number", text);
 
   CheckWholeNumber(number);
   CheckWholeNumber(raw);
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckWholeNumber(number - 1);  // the editor stores the typed number minus 1
 
   const std::string two = corvane::FormatTwoDigits(whole);
-  if (corvane::ReadAsNumber(two) != static_cast<double>(whole)) Fail("\"00\" does not read back", two);
+  if (corvane::ReadAsNumber(two) != static_cast<double>(whole))
+    Fail("\"00\" does not read back", two);
   if (two.size() < (whole < 0 ? 3u : 2u)) Fail("\"00\" wrote fewer than two digits", two);
 
   const auto& table = corvane::SearchFieldTable();

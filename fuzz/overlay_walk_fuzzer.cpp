@@ -8,6 +8,8 @@
 // walks in byte order, as a well-behaved library does, or (even mode) the library's answer
 // to every call, one after the other, until the input runs out and every read fails.
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,8 +17,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include "phonebook/overlay_walk.h"
 
@@ -33,7 +33,8 @@ constexpr int16_t kNextRead = 8194;
 // Checks the walk's side of every call; the answers come from a subclass.
 class CheckingLibrary : public corvane::IsamLibrary {
  public:
-  explicit CheckingLibrary(std::string expectedFileName) : expectedFileName_(std::move(expectedFileName)) {}
+  explicit CheckingLibrary(std::string expectedFileName)
+      : expectedFileName_(std::move(expectedFileName)) {}
 
   int16_t VmxOpen(std::string& fileName, int16_t first, int16_t second, int32_t& handle,
                   const std::string&) override {
@@ -51,7 +52,8 @@ class CheckingLibrary : public corvane::IsamLibrary {
     return Positioning();
   }
   int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
-                 std::string& key, std::string& entryText, corvane::IsamExtraValue& extra) override {
+                 std::string& key, std::string& entryText,
+                 corvane::IsamExtraValue& extra) override {
     Step(kReading);
     if (handle != handle_ || index != 5) Fail("a read got the wrong handle or index");
     if (operation != kNextRead && operation != kKeyedRead) Fail("a read with an unknown operation");

@@ -123,8 +123,8 @@ std::unique_ptr<PhonebookWriter> PhonebookWriter::Create(const std::string& data
     return nullptr;
   }
 
-  std::string table = std::string("CREATE TABLE ") + kEntriesTable + " (" + kRecordColumn +
-                      " INTEGER PRIMARY KEY";
+  std::string table =
+      std::string("CREATE TABLE ") + kEntriesTable + " (" + kRecordColumn + " INTEGER PRIMARY KEY";
   for (const std::string& field : fields) table += ", " + Quoted(field) + " BLOB";
   table += ")";
   std::string insert = std::string("INSERT INTO ") + kEntriesTable + " (";
@@ -145,8 +145,7 @@ std::unique_ptr<PhonebookWriter> PhonebookWriter::Create(const std::string& data
             error)) {
     return nullptr;
   }
-  if (sqlite3_prepare_v2(writer->db_, insert.c_str(), -1, &writer->insert_, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(writer->db_, insert.c_str(), -1, &writer->insert_, nullptr) != SQLITE_OK) {
     error = sqlite3_errmsg(writer->db_);
     return nullptr;
   }
@@ -254,7 +253,7 @@ std::optional<std::vector<std::vector<std::string>>> ParseCsv(std::string_view t
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> row;
   std::string field;
-  bool quoted = false;       // inside a quoted field
+  bool quoted = false;        // inside a quoted field
   bool fieldStarted = false;  // the current row has at least one field begun
   std::size_t line = 1;
   const auto endField = [&] {

@@ -133,14 +133,13 @@ std::string QuotedIdentifier(const std::string& name) {
 
 bool PrepareIndex(sqlite3* db, const std::string& field, IndexQueries& queries) {
   const std::string column = QuotedIdentifier(field);
-  const std::string select = std::string("SELECT ") + column + ", " + kRecordColumn + " FROM " +
-                             kEntriesTable + " WHERE ";
-  const std::string order =
-      std::string(" ORDER BY ") + column + ", " + kRecordColumn + " LIMIT 1";
+  const std::string select =
+      std::string("SELECT ") + column + ", " + kRecordColumn + " FROM " + kEntriesTable + " WHERE ";
+  const std::string order = std::string(" ORDER BY ") + column + ", " + kRecordColumn + " LIMIT 1";
   return queries.first.Prepare(db, select + column + " IS NOT NULL" + order) &&
          queries.notBelow.Prepare(db, select + column + " >= ?1" + order) &&
-         queries.after.Prepare(db, select + "(" + column + ", " + kRecordColumn +
-                                       ") > (?1, ?2)" + order);
+         queries.after.Prepare(
+             db, select + "(" + column + ", " + kRecordColumn + ") > (?1, ?2)" + order);
 }
 
 bool ReadLayout(OpenPhonebook& file) {
@@ -255,9 +254,8 @@ OpenPhonebook* Find(const int32_t* handle) {
 
 extern "C" {
 
-VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode,
-                                      const int16_t* share, int32_t* handle,
-                                      const VmxText* accessText) {
+VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, const int16_t* share,
+                                      int32_t* handle, const VmxText* accessText) {
   if (handle == nullptr) return VMX_BAD_ARGUMENT;
   *handle = 0;
   if (!ValidText(fileName) || mode == nullptr || share == nullptr || !ValidText(accessText)) {

@@ -20,9 +20,8 @@
 extern "C" {
 #endif
 
-VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode,
-                                      const int16_t* share, int32_t* handle,
-                                      const VmxText* accessText);
+VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, const int16_t* share,
+                                      int32_t* handle, const VmxText* accessText);
 VMX_EXPORT VmxStatus VMX_CALL VmxBOF(const int32_t* handle, const int16_t* index);
 VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index,
                                      const int16_t* operation, VmxText* probe, VmxText* key,

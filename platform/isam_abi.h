@@ -45,15 +45,15 @@ typedef struct VmxValue {
 
 /* Statuses: 0 is success, anything else a failure or the end of an index. */
 #define VMX_OK 0
-#define VMX_END_OF_INDEX 1   /* no (further) entry */
-#define VMX_CANNOT_OPEN 2    /* no phonebook data file under that name */
-#define VMX_BAD_HANDLE 3     /* handle not open (also 0, which a failed open leaves) */
-#define VMX_BAD_INDEX 4      /* the file has no index of that number */
-#define VMX_BAD_OPERATION 5  /* unknown VmxGet operation code */
-#define VMX_NO_POSITION 6    /* next read on an index that was not positioned */
-#define VMX_BAD_ARGUMENT 7   /* null argument or negative text length */
-#define VMX_READ_FAILED 8    /* the data file could not be read */
-#define VMX_BAD_MODE 9       /* open mode other than 0 (read only) */
+#define VMX_END_OF_INDEX 1  /* no (further) entry */
+#define VMX_CANNOT_OPEN 2   /* no phonebook data file under that name */
+#define VMX_BAD_HANDLE 3    /* handle not open (also 0, which a failed open leaves) */
+#define VMX_BAD_INDEX 4     /* the file has no index of that number */
+#define VMX_BAD_OPERATION 5 /* unknown VmxGet operation code */
+#define VMX_NO_POSITION 6   /* next read on an index that was not positioned */
+#define VMX_BAD_ARGUMENT 7  /* null argument or negative text length */
+#define VMX_READ_FAILED 8   /* the data file could not be read */
+#define VMX_BAD_MODE 9      /* open mode other than 0 (read only) */
 
 /* fileName: in and out, the data file's name without extension; replaced by the name of
  *   the file actually opened.
@@ -73,8 +73,8 @@ typedef VmxStatus(VMX_CALL* VmxBOFFunction)(const int32_t* handle, const int16_t
  * the entry's record number as a number. A keyed read delivers nothing: its status says
  * whether an entry not below the probe exists, and the next read delivers that entry. */
 typedef VmxStatus(VMX_CALL* VmxGetFunction)(const int32_t* handle, const int16_t* index,
-                                            const int16_t* operation, VmxText* probe,
-                                            VmxText* key, VmxText* entryText, VmxValue* extra);
+                                            const int16_t* operation, VmxText* probe, VmxText* key,
+                                            VmxText* entryText, VmxValue* extra);
 
 /* Closes what the open opened; the handle is no longer valid afterwards. */
 typedef VmxStatus(VMX_CALL* VmxCloseFunction)(const int32_t* handle);

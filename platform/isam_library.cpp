@@ -66,8 +66,7 @@ class LoadedIsamLibrary final : public IsamLibrary {
     if (!module_) return kIsamUnavailable;
     VmxText probeText = In(probe), keyText = In(key), entry = In(entryText);
     VmxValue value{extra.kind, extra.number, In(extra.text)};
-    const int16_t status =
-        get_(&handle, &index, &operation, &probeText, &keyText, &entry, &value);
+    const int16_t status = get_(&handle, &index, &operation, &probeText, &keyText, &entry, &value);
     // Copied out before any is assigned, so that no replacement can pull the bytes from
     // under another.
     std::optional<std::string> newProbe = Left(probeText, probe), newKey = Left(keyText, key),

@@ -42,8 +42,9 @@ class SettingsStore {
 
   // Calls visit(name, value) for each name that ListSubsections gives, in its order, with
   // the value of key in that subsection (defaultValue when missing); the views last for
-  // the call only, and visit must not call the store. The same as ListSubsections followed by one ReadValue per name, which is
-  // what this default does; the portable store answers from one snapshot in two index scans.
+  // the call only, and visit must not call the store. The same as ListSubsections followed by one
+  // ReadValue per name, which is what this default does; the portable store answers from one
+  // snapshot in two index scans.
   virtual void VisitSubsectionsWithValue(
       const std::string& application, const std::string& section, const std::string& key,
       const std::string& defaultValue,

@@ -46,7 +46,8 @@ std::string SectionNameProblem(const std::string& section) {
 
 std::string NamesProblem(const std::string& application, const std::string& section) {
   std::string problem = SectionNameProblem(application);
-  if (!problem.empty()) return "The application name \"" + application + "\" is refused: " + problem;
+  if (!problem.empty())
+    return "The application name \"" + application + "\" is refused: " + problem;
   problem = SectionNameProblem(section);
   if (!problem.empty()) return "The section name \"" + section + "\" is refused: " + problem;
   return {};

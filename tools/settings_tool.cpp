@@ -42,7 +42,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"write", 4, 4}, {"read", 3, 4}, {"list", 2, 2}, {"delete-value", 3, 3}, {"delete-section", 2, 2},
+    {"write", 4, 4},        {"read", 3, 4},           {"list", 2, 2},
+    {"delete-value", 3, 3}, {"delete-section", 2, 2},
 };
 
 }  // namespace
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<corvane::SettingsStore> store;
 #ifdef _WIN32
-  if (!storePath.empty()) return Usage("--store does not apply: on Windows the settings live in the registry");
+  if (!storePath.empty())
+    return Usage("--store does not apply: on Windows the settings live in the registry");
   store = corvane::OpenUserSettingsStore();
 #else
   store = storePath.empty() ? corvane::OpenUserSettingsStore()
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     if (command == "write") {
       store->WriteValue(application, section, arguments[2], arguments[3]);
     } else if (command == "read") {
-      const std::string value =
-          store->ReadValue(application, section, arguments[2], arguments.size() > 3 ? arguments[3] : "");
+      const std::string value = store->ReadValue(application, section, arguments[2],
+                                                 arguments.size() > 3 ? arguments[3] : "");
       std::printf("%s\n", value.c_str());
     } else if (command == "list") {
       for (const std::string& name : store->ListSubsections(application, section)) {

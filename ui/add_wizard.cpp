@@ -123,7 +123,8 @@ void AddWizard::CreateControls() {
     return control;
   };
   Command3 = button("Command3", "Cancel", TwipsRect(90, 3660, 1005, 315));
-  NormalFeatures = new QCheckBox(QStringLiteral("I Would Prefer the standard features of Corvane"), this);
+  NormalFeatures =
+      new QCheckBox(QStringLiteral("I Would Prefer the standard features of Corvane"), this);
   NormalFeatures->setObjectName(QStringLiteral("NormalFeatures"));
   NormalFeatures->setGeometry(TwipsRect(1320, 3780, 3795, 195));
   NormalFeatures->hide();
@@ -141,8 +142,16 @@ void AddWizard::CreateControls() {
 
   // NextButton follows the page's own controls: when a step hides the frame holding the
   // focus, the focus moves on to it, so Enter keeps stepping forward rather than back.
-  QWidget* order[] = {BrosweTB, TBPath, DisplayName, eMailField, ABDisplayNameFormat[0],
-                      ABDisplayNameFormat[1], AddService, NextButton, BackButton, Command3,
+  QWidget* order[] = {BrosweTB,
+                      TBPath,
+                      DisplayName,
+                      eMailField,
+                      ABDisplayNameFormat[0],
+                      ABDisplayNameFormat[1],
+                      AddService,
+                      NextButton,
+                      BackButton,
+                      Command3,
                       NormalFeatures};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
@@ -165,8 +174,8 @@ void AddWizard::CreatePage(int page) {
   };
   const double headerWidth = page == kLastPage ? 3405 : narrowTop ? 4005 : 4275;
   Header[page] = label("Header", TwipsRect(150, 180, headerWidth, 285), WizardFont(9.75, true));
-  SubHdr[page] = label("SubHdr", TwipsRect(300, 450, narrowTop ? 4050 : 4440, 285),
-                       WizardFont(8.25, true));
+  SubHdr[page] =
+      label("SubHdr", TwipsRect(300, 450, narrowTop ? 4050 : 4440, 285), WizardFont(8.25, true));
   SetColour(SubHdr[page], QPalette::WindowText,
             page == kLastPage ? QColor(128, 0, 0) : QColor(0, 0, 128));
 
@@ -213,8 +222,9 @@ void AddWizard::CreatePageControls() {
   DisplayName = textBox(Frame[6], "DisplayName", TwipsRect(150, 2820, 4455, 315));
   DisplayName->installEventFilter(this);
 
-  Label3 = label(Frame[7], "Label3", "Telephone Number Field [1-20] Containing Electronic Address ...",
-                 TwipsRect(150, 2850, 2355, 465));
+  Label3 =
+      label(Frame[7], "Label3", "Telephone Number Field [1-20] Containing Electronic Address ...",
+            TwipsRect(150, 2850, 2355, 465));
   eMailField = textBox(Frame[7], "eMailField", TwipsRect(2640, 2880, 435, 315));
 
   Label5 = label(Frame[8], "Label5", "Display Name As ...", TwipsRect(150, 2850, 1695, 195));

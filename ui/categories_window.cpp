@@ -38,7 +38,8 @@ Categories::~Categories() = default;
 
 void Categories::CreateControls() {
   Frame1 = new QGroupBox(
-      QStringLiteral("Phone Book Categories ... Please Select One or More to Control Filtering"), this);
+      QStringLiteral("Phone Book Categories ... Please Select One or More to Control Filtering"),
+      this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(TwipsRect(30, 30, 8145, 3825));
 
@@ -92,7 +93,8 @@ void Categories::CategoryApply() {
     selected[n] = Category[n]->checkState() != Qt::Unchecked;
   }
   main_.State().CategoryFlags = CategoryFlagsText(selected);
-  ShowComboText(main_.Logic, ANDLogic->isChecked() ? QStringLiteral("All Matches") : QStringLiteral("Any Match"));
+  ShowComboText(main_.Logic, ANDLogic->isChecked() ? QStringLiteral("All Matches")
+                                                   : QStringLiteral("Any Match"));
   accept();
 }
 

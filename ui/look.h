@@ -16,7 +16,8 @@ namespace corvane {
 // Percent of each letter's own advance.
 inline constexpr qreal kClassicLetterSpacing = 96;
 
-inline QFont ClassicFont(const QString& family, qreal pointSize, bool bold = false, bool italic = false) {
+inline QFont ClassicFont(const QString& family, qreal pointSize, bool bold = false,
+                         bool italic = false) {
   QFont font(family);
   font.setPointSizeF(pointSize);
   font.setBold(bold);
@@ -36,7 +37,8 @@ class ClassicStyle : public QProxyStyle {
 
   int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                   const QWidget* widget = nullptr) const override {
-    if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing) return kIndicatorSpacing;
+    if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
+      return kIndicatorSpacing;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
 };

@@ -63,10 +63,12 @@ struct ButtonPlace {
   double left;
   const char* tag;
 };
-constexpr ButtonPlace kButtons[] = {
-    {9, 8, "Define A New Reference"}, {0, 390, "Modify Selected Reference"},
-    {1, 800, "Delete Selected Reference"}, {3, 1200, "Advanced Filtering"},
-    {10, 1620, "Help"}, {2, 2040, "Close"}};
+constexpr ButtonPlace kButtons[] = {{9, 8, "Define A New Reference"},
+                                    {0, 390, "Modify Selected Reference"},
+                                    {1, 800, "Delete Selected Reference"},
+                                    {3, 1200, "Advanced Filtering"},
+                                    {10, 1620, "Help"},
+                                    {2, 2040, "Close"}};
 
 // A sorted list box keeps its entries in order without regard to letter case.
 void AddSorted(QComboBox* combo, const char* text) {
@@ -85,12 +87,18 @@ double ButtonLeft(int index) {
 
 QString ToolbarPicture(int index) {
   switch (index) {
-    case 9: return QStringLiteral(":/corvane/toolbar/new_reference.svg");
-    case 0: return QStringLiteral(":/corvane/toolbar/modify_reference.svg");
-    case 1: return QStringLiteral(":/corvane/toolbar/delete_reference.svg");
-    case 3: return QStringLiteral(":/corvane/toolbar/advanced_filtering.svg");
-    case 10: return QStringLiteral(":/corvane/toolbar/help.svg");
-    default: return QStringLiteral(":/corvane/toolbar/close.svg");
+    case 9:
+      return QStringLiteral(":/corvane/toolbar/new_reference.svg");
+    case 0:
+      return QStringLiteral(":/corvane/toolbar/modify_reference.svg");
+    case 1:
+      return QStringLiteral(":/corvane/toolbar/delete_reference.svg");
+    case 3:
+      return QStringLiteral(":/corvane/toolbar/advanced_filtering.svg");
+    case 10:
+      return QStringLiteral(":/corvane/toolbar/help.svg");
+    default:
+      return QStringLiteral(":/corvane/toolbar/close.svg");
   }
 }
 
@@ -248,7 +256,8 @@ void MainWindow::UseClassicFonts() {
 
 void MainWindow::ConnectControls() {
   for (const auto& [index, button] : toolbutton) {
-    connect(button, &QAbstractButton::clicked, this, [this, command = index] { RunCommand(command); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, command = index] { RunCommand(command); });
   }
   connect(mFileNew, &QAction::triggered, this, [this] { RunCommand(9); });
   connect(mFileModify, &QAction::triggered, this, [this] { RunCommand(0); });
@@ -264,9 +273,22 @@ void MainWindow::ConnectControls() {
 }
 
 void MainWindow::SetTabOrder() {
-  QWidget* order[] = {ExistingABList, EmailType, BrosweTB, TBPath, CancelNew, eMailField,
-                      ABDisplayNameFormat[0], ABDisplayNameFormat[1], DisplayName, ApplyNewData,
-                      SearchValue, SearchField, Logic, OmitChecked, SearchValueTwo, OverlayList};
+  QWidget* order[] = {ExistingABList,
+                      EmailType,
+                      BrosweTB,
+                      TBPath,
+                      CancelNew,
+                      eMailField,
+                      ABDisplayNameFormat[0],
+                      ABDisplayNameFormat[1],
+                      DisplayName,
+                      ApplyNewData,
+                      SearchValue,
+                      SearchField,
+                      Logic,
+                      OmitChecked,
+                      SearchValueTwo,
+                      OverlayList};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     if (order[i] && order[i + 1]) setTabOrder(order[i], order[i + 1]);
   }
@@ -362,7 +384,8 @@ void MainWindow::RemoveNimbraRef() {
   AppState& state = State();
   const int row = ExistingABList->row(selected.first());
   state.SelectedKey = FromQt(selected.first()->text());
-  state.CurrentReference.DisplayName = services_.references.ReadKey(state.SelectedKey, "DisplayName");
+  state.CurrentReference.DisplayName =
+      services_.references.ReadKey(state.SelectedKey, "DisplayName");
   const QString question = QStringLiteral("Remove the reference ... '") +
                            ToQt(state.CurrentReference.DisplayName) +
                            QStringLiteral("' ... Are you Sure?");

@@ -155,7 +155,8 @@ void MainWindow::LoadSelectedReference() {
   TBPath->setText(ToQt(current.Path));
   ShowComboText(EmailType, ToQt(current.EmailType));
   eMailField->setText(ToQt(FormatWholeNumber(ReadAsNumber(current.EmailField) + 1)));
-  const bool lastNameFirst = !current.DisplayNameFormat.empty() && current.DisplayNameFormat[0] == 'L';
+  const bool lastNameFirst =
+      !current.DisplayNameFormat.empty() && current.DisplayNameFormat[0] == 'L';
   ABDisplayNameFormat[lastNameFirst ? 0 : 1]->setChecked(true);
 }
 
@@ -247,12 +248,14 @@ void MainWindow::ApplyReference() {
   values.DisplayName = FromQt(DisplayName->text());
   state.CurrentReference.DisplayName = values.DisplayName;
   if (values.DisplayName.empty()) {
-    Message(QStringLiteral("Please supply a reference to the new Address Book."), MessageIcon::Critical);
+    Message(QStringLiteral("Please supply a reference to the new Address Book."),
+            MessageIcon::Critical);
     DisplayName->setFocus();
     return;
   }
   // A name the store cannot take would fail half-way or land in another section.
-  if (const std::string problem = ReferenceStore::NameProblem(values.DisplayName); !problem.empty()) {
+  if (const std::string problem = ReferenceStore::NameProblem(values.DisplayName);
+      !problem.empty()) {
     Message(ToQt(problem), MessageIcon::Critical);
     DisplayName->setFocus();
     return;
@@ -260,7 +263,8 @@ void MainWindow::ApplyReference() {
 
   values.Path = FromQt(TBPath->text());
   if (values.Path.empty()) {
-    Message(QStringLiteral("Please supply a location for the new Address Book."), MessageIcon::Critical);
+    Message(QStringLiteral("Please supply a location for the new Address Book."),
+            MessageIcon::Critical);
     TBPath->setFocus();
     return;
   }
@@ -308,8 +312,8 @@ void MainWindow::ApplyReference() {
     if (existingRow < 0 && entry.compare(name, Qt::CaseInsensitive) == 0) existingRow = row;
   }
   if (existingRow >= 0) {
-    if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question, MessageButtons::YesNo) !=
-        MessageAnswer::Yes) {
+    if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question,
+                MessageButtons::YesNo) != MessageAnswer::Yes) {
       DisplayName->setFocus();
       return;
     }
@@ -331,7 +335,8 @@ void MainWindow::ApplyReference() {
   } catch (const StoreError& error) {
     // Nothing is listed that the store does not hold, and the layout stays so that the
     // typed values are still there to apply again.
-    Message(QStringLiteral("The reference could not be saved: ") + ToQt(error.what()), MessageIcon::Critical);
+    Message(QStringLiteral("The reference could not be saved: ") + ToQt(error.what()),
+            MessageIcon::Critical);
     return;
   }
 

@@ -6,10 +6,10 @@
 // The resize event that the window system raises for such a change is then not a second
 // run; a resize the program did not make (the user's drag, a restore from minimized) is.
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <QComboBox>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QWindowStateChangeEvent>

@@ -133,7 +133,8 @@ void MainWindow::CreateSearchControls() {
   OverlayList->setCompleter(nullptr);
   OverlayList->setGeometry(TwipsRect(4620, 4665, 2925, 315));
   OverlayList->hide();
-  OmitChecked = new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);
+  OmitChecked =
+      new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);
   OmitChecked->setObjectName(QStringLiteral("OmitChecked"));
   OmitChecked->setGeometry(TwipsRect(180, 5580, 4065, 225));
 }
@@ -144,7 +145,8 @@ void MainWindow::ConnectSearchControls() {
   connect(SearchField, &QComboBox::activated, this, [this] { FieldChoice(); });
   connect(Logic, &QComboBox::activated, this, [this] { LogicChoice(); });
   connect(OverlayList, &QComboBox::activated, this, [this] { OverlayChoice(); });
-  connect(OverlayList->lineEdit(), &QLineEdit::textEdited, this, [this] { overlayTextChosen_ = true; });
+  connect(OverlayList->lineEdit(), &QLineEdit::textEdited, this,
+          [this] { overlayTextChosen_ = true; });
 }
 
 void MainWindow::FieldChoice() {
@@ -160,7 +162,8 @@ void MainWindow::FieldChoice() {
   const QString field = SearchField->currentText();
   if (field == QString::fromLatin1(kCategoryFieldText)) {
     // The names of the reference loaded last, not of a path typed but not yet applied.
-    const std::array<std::string, kCategoryNameCount> names = ReadCategoryNames(state.CurrentReference.Path);
+    const std::array<std::string, kCategoryNameCount> names =
+        ReadCategoryNames(state.CurrentReference.Path);
     Categories window(*this);
     for (std::size_t n = 0; n < kCategoryNameCount && n < window.Category.size(); ++n) {
       // A name is data: "Presse & Medien" must not turn its "&" into a shortcut.
@@ -188,8 +191,8 @@ void MainWindow::FieldChoice() {
     // The walk reports nothing; whatever goes wrong from here leaves the list as far as it
     // got, and the remaining steps still run.
     try {
-      for (const std::string& value :
-           WalkOverlayValues(services_.isam, state.CurrentReference.Path, services_.isamAccessText)) {
+      for (const std::string& value : WalkOverlayValues(services_.isam, state.CurrentReference.Path,
+                                                        services_.isamAccessText)) {
         OverlayList->addItem(PhonebookToQt(value));
       }
     } catch (const std::exception&) {

@@ -31,8 +31,15 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
   const std::string accessText =
       settings.ReadValue(kApplication, kSettingsSection, "PhonebookAccess", "");
 
-  WindowServices services{state,     references, messages, fileDialogs, keys, *programs,
-                          *isam,     accessText, [] { RegisterProviderService(); },
+  WindowServices services{state,
+                          references,
+                          messages,
+                          fileDialogs,
+                          keys,
+                          *programs,
+                          *isam,
+                          accessText,
+                          [] { RegisterProviderService(); },
                           std::move(endProgram)};
   MainWindow window(services);
   if (windowCreated) windowCreated(window);

@@ -94,10 +94,8 @@ std::string FoldedPath(const std::string& application, const std::string& sectio
   return Fold(application + "\\" + section);
 }
 
-
 void Bind(sqlite3_stmt* statement, int index, const std::string& text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()),
-                    SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 std::string ColumnText(sqlite3_stmt* statement, int column) {
@@ -108,7 +106,8 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
 
 std::string_view ColumnView(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
+  return text ? std::string_view(text,
+                                 static_cast<std::size_t>(sqlite3_column_bytes(statement, column)))
               : std::string_view();
 }
 
@@ -125,17 +124,35 @@ struct ResetOnExit {
 std::string Reason(int code, int systemErrno) {
   std::string reason;
   switch (code & 0xFF) {
-    case SQLITE_READONLY: reason = "the file or its folder is read-only"; break;
-    case SQLITE_FULL: reason = "the disk is full"; break;
-    case SQLITE_NOTADB: reason = "the file is not a settings database"; break;
-    case SQLITE_CORRUPT: reason = "the file is damaged"; break;
-    case SQLITE_CANTOPEN: reason = "the file cannot be opened"; break;
+    case SQLITE_READONLY:
+      reason = "the file or its folder is read-only";
+      break;
+    case SQLITE_FULL:
+      reason = "the disk is full";
+      break;
+    case SQLITE_NOTADB:
+      reason = "the file is not a settings database";
+      break;
+    case SQLITE_CORRUPT:
+      reason = "the file is damaged";
+      break;
+    case SQLITE_CANTOPEN:
+      reason = "the file cannot be opened";
+      break;
     case SQLITE_PERM:
-    case SQLITE_AUTH: reason = "access is denied"; break;
+    case SQLITE_AUTH:
+      reason = "access is denied";
+      break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: reason = "another program kept the store locked"; break;
-    case SQLITE_IOERR: reason = "the disk could not be read or written"; break;
-    default: reason = sqlite3_errstr(code); break;
+    case SQLITE_LOCKED:
+      reason = "another program kept the store locked";
+      break;
+    case SQLITE_IOERR:
+      reason = "the disk could not be read or written";
+      break;
+    default:
+      reason = sqlite3_errstr(code);
+      break;
   }
   if (systemErrno != 0) reason += std::string(" (") + std::strerror(systemErrno) + ")";
   return reason;
@@ -320,9 +337,8 @@ void SqliteSettingsStore::EnsureSchema() {
 
 sqlite3_stmt* SqliteSettingsStore::Prepared(Statement statement) const {
   sqlite3_stmt*& cached = statements_[statement];
-  if (!cached &&
-      sqlite3_prepare_v3(db_, kStatementSql[statement], -1, SQLITE_PREPARE_PERSISTENT, &cached,
-                         nullptr) != SQLITE_OK) {
+  if (!cached && sqlite3_prepare_v3(db_, kStatementSql[statement], -1, SQLITE_PREPARE_PERSISTENT,
+                                    &cached, nullptr) != SQLITE_OK) {
     // No tables yet: another process created the file and has not finished its first
     // write. The next call tries again.
     sqlite3_finalize(cached);

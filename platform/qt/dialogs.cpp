@@ -13,9 +13,15 @@ MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const 
   box.setWindowTitle(title);
   box.setText(text);
   switch (icon) {
-    case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
   }
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -58,7 +64,8 @@ void QtKeySender::QueueTab(QWidget* window) {
   // widget receives it so that the ordinary tab-order handling moves the focus.
   QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
   QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-  QCoreApplication::postEvent(focus, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
+  QCoreApplication::postEvent(focus,
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier));
 }
 
 }  // namespace corvane

@@ -28,9 +28,9 @@ struct FileDialogRequest {
   QString filter;                // "Description|pattern"
   QString initialFolder;         // empty: the dialog's own default
   QString title;
-  QString defaultExtension;      // ".isd"
-  QString fileName;              // initial file name
-  bool saveStyle = false;        // false: open style
+  QString defaultExtension;  // ".isd"
+  QString fileName;          // initial file name
+  bool saveStyle = false;    // false: open style
 };
 
 class FileDialogs {

@@ -24,7 +24,8 @@ std::string FromQt(const QString& text) {
 
 QString PhonebookToQt(const std::string& windows1252Text) {
   QStringDecoder decode("windows-1252");
-  return decode(QByteArrayView(windows1252Text.data(), static_cast<qsizetype>(windows1252Text.size())));
+  return decode(
+      QByteArrayView(windows1252Text.data(), static_cast<qsizetype>(windows1252Text.size())));
 }
 
 std::string QtToPhonebook(const QString& text) {

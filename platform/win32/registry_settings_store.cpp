@@ -14,7 +14,6 @@ std::string KeyPath(const std::string& application, const std::string& section) 
   return std::string(kRegistrySettingsRoot) + "\\" + application + "\\" + section;
 }
 
-
 std::string SystemMessage(LONG code) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
@@ -32,8 +31,8 @@ std::string SystemMessage(LONG code) {
 
 [[noreturn]] void Fail(const char* doing, const std::string& path, LONG code) {
   throw StoreError("The settings could not be " + std::string(doing) +
-                   " in the registry key HKEY_CURRENT_USER\\" + path + ": " +
-                   SystemMessage(code) + ".");
+                   " in the registry key HKEY_CURRENT_USER\\" + path + ": " + SystemMessage(code) +
+                   ".");
 }
 
 struct KeyCloser {

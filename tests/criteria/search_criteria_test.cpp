@@ -50,15 +50,24 @@ struct StoredFieldCase {
 
 TEST(SearchFieldTable, EntriesSitAtTheirPositionsAndStoreTheirNumbers) {
   const StoredFieldCase cases[] = {
-      {1, "LastName", "00"},          {2, "Company", "01"},
-      {3, "Overlay", "04"},           {4, "FirstName", "05"},
-      {5, "Title", "06"},             {6, "pAddr1", "07"},
-      {11, "pCountry", "12"},         {12, "sAddr1", "13"},
-      {17, "sCountry", "18"},         {18, "Category", "19"},
-      {19, "Prefix", "20"},           {20, "Suffix", "21"},
-      {21, "Custom Field  1", "23"},  {32, "Custom Field  12", "34"},
-      {33, "Phone Label 1", "43"},    {52, "Phone Label 20", "62"},
-      {53, "Phone Number 1", "63"},   {72, "Phone Number 20", "82"},
+      {1, "LastName", "00"},
+      {2, "Company", "01"},
+      {3, "Overlay", "04"},
+      {4, "FirstName", "05"},
+      {5, "Title", "06"},
+      {6, "pAddr1", "07"},
+      {11, "pCountry", "12"},
+      {12, "sAddr1", "13"},
+      {17, "sCountry", "18"},
+      {18, "Category", "19"},
+      {19, "Prefix", "20"},
+      {20, "Suffix", "21"},
+      {21, "Custom Field  1", "23"},
+      {32, "Custom Field  12", "34"},
+      {33, "Phone Label 1", "43"},
+      {52, "Phone Label 20", "62"},
+      {53, "Phone Number 1", "63"},
+      {72, "Phone Number 20", "82"},
   };
   const auto& table = SearchFieldTable();
   for (const auto& c : cases) {
@@ -86,29 +95,19 @@ struct FindCase {
 
 TEST(FindSearchField, ReadsTheStoredTextAsARoundedNumber) {
   const FindCase cases[] = {
-      {"04", "Overlay"},
-      {"4", "Overlay"},
-      {"  4", "Overlay"},
-      {"4abc", "Overlay"},
+      {"04", "Overlay"},   {"4", "Overlay"},
+      {"  4", "Overlay"},  {"4abc", "Overlay"},
       {"abc", "LastName"},  // no leading number reads as 0
-      {" ", "LastName"},
-      {"-0.4", "LastName"},
+      {" ", "LastName"},   {"-0.4", "LastName"},
       {"0.5", "LastName"},  // halves go to the even neighbour
-      {"4.5", "Overlay"},
-      {"5.5", "Title"},
-      {"19", "Category"},
-      {"82", "Phone Number 20"},
-      {"", nullptr},
-      {"02", nullptr},
-      {"22", nullptr},
-      {"40", nullptr},
+      {"4.5", "Overlay"},  {"5.5", "Title"},
+      {"19", "Category"},  {"82", "Phone Number 20"},
+      {"", nullptr},       {"02", nullptr},
+      {"22", nullptr},     {"40", nullptr},
       {"2.5", nullptr},  // rounds to 2
-      {"83", nullptr},
-      {"-5", nullptr},
-      {"32767", nullptr},
-      {"32768", nullptr},  // too large for a 16-bit number
-      {"-32769", nullptr},
-      {"99999999999999999999999999999999", nullptr},
+      {"83", nullptr},     {"-5", nullptr},
+      {"32767", nullptr},  {"32768", nullptr},  // too large for a 16-bit number
+      {"-32769", nullptr}, {"99999999999999999999999999999999", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("stored \"") + c.stored + "\"");
@@ -137,11 +136,10 @@ struct ReadCase {
 
 TEST(ReadAsNumber, ReadsTheLeadingNumber) {
   const ReadCase cases[] = {
-      {"7abc", 7},   {"  7", 7},      {"\t7", 7},     {"2.5", 2.5},   {"", 0},
-      {"abc", 0},    {"-5", -5},      {"+5", 5},      {" -2.5x", -2.5}, {".5", 0.5},
-      {"5.", 5},     {"007", 7},      {"1.2.3", 1.2}, {"1,5", 1},     {"1e3", 1},
-      {"-", 0},      {"- 5", 0},      {".", 0},       {"-.", 0},      {"7 8", 7},
-      {"20", 20},    {"0.1", 0.1},
+      {"7abc", 7},    {"  7", 7}, {"\t7", 7},       {"2.5", 2.5}, {"", 0},    {"abc", 0},
+      {"-5", -5},     {"+5", 5},  {" -2.5x", -2.5}, {".5", 0.5},  {"5.", 5},  {"007", 7},
+      {"1.2.3", 1.2}, {"1,5", 1}, {"1e3", 1},       {"-", 0},     {"- 5", 0}, {".", 0},
+      {"-.", 0},      {"7 8", 7}, {"20", 20},       {"0.1", 0.1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ReadAsNumber(c.text), c.expected) << '"' << c.text << '"';
@@ -211,9 +209,9 @@ struct EmailFieldCase {
 
 TEST(FormatWholeNumber, TypedTelephoneFieldsAreStoredCountedFromZero) {
   const EmailFieldCase cases[] = {
-      {"5", "4"},   {"1", "0"},   {"20", "19"}, {"21", "20"}, {"0", "-1"},
-      {"", "-1"},   {"abc", "-1"}, {"-5", "-6"}, {"2.5", "2"},  {"1.5", "1"},
-      {"0.5", "-1"}, {"1.4", "0"}, {"0.6", "0"}, {" 3x", "2"},
+      {"5", "4"},    {"1", "0"},    {"20", "19"}, {"21", "20"}, {"0", "-1"},
+      {"", "-1"},    {"abc", "-1"}, {"-5", "-6"}, {"2.5", "2"}, {"1.5", "1"},
+      {"0.5", "-1"}, {"1.4", "0"},  {"0.6", "0"}, {" 3x", "2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatWholeNumber(ReadAsNumber(c.typed) - 1), c.stored) << '"' << c.typed << '"';
@@ -247,9 +245,19 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbourInEveryRoundingMode) {
     double value;
     double expected;
   } cases[] = {
-      {0.5, 0},    {1.5, 2},   {2.5, 2},   {3.5, 4},   {-0.5, 0},  {-1.5, -2},
-      {-2.5, -2},  {2.4, 2},   {2.6, 3},   {-2.6, -3}, {0.49999999999999994, 0},
-      {4503599627370497.0, 4503599627370497.0}, {1e300, 1e300},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {3.5, 4},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {2.4, 2},
+      {2.6, 3},
+      {-2.6, -3},
+      {0.49999999999999994, 0},
+      {4503599627370497.0, 4503599627370497.0},
+      {1e300, 1e300},
   };
   const int original = std::fegetround();
   for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {

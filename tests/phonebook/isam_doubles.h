@@ -47,8 +47,15 @@ class LoggingIsam : public IsamLibrary {
   }
   int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
                  std::string& key, std::string& entryText, IsamExtraValue& extra) override {
-    IsamCall call{operation == 8194 ? "next read" : operation == 8193 ? "keyed read" : "get",
-                  handle, index, probe, key, entryText, extra};
+    IsamCall call{operation == 8194   ? "next read"
+                  : operation == 8193 ? "keyed read"
+                                      : "get",
+                  handle,
+                  index,
+                  probe,
+                  key,
+                  entryText,
+                  extra};
     call.status = inner_.VmxGet(handle, index, operation, probe, key, entryText, extra);
     calls.push_back(call);
     return call.status;
@@ -104,8 +111,8 @@ class MemoryIndexIsam : public IsamLibrary {
                  std::string& key, std::string& entryText, IsamExtraValue& extra) override {
     if (handle != kHandle || index != 5) return 3;
     if (operation == 8193) {
-      position = static_cast<std::size_t>(
-          std::lower_bound(keys.begin(), keys.end(), probe) - keys.begin());
+      position = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), probe) -
+                                          keys.begin());
       return position < keys.size() ? 0 : 1;
     }
     if (operation != 8194 || !position) return 5;

@@ -1,12 +1,13 @@
 // The overlay walk against an index held in memory, with every library call logged.
 
+#include "phonebook/overlay_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "isam_doubles.h"
-#include "phonebook/overlay_walk.h"
 
 namespace corvane {
 namespace {
@@ -61,9 +62,9 @@ TEST(OverlayWalk, ProbeFollowsTheKeyLength) {
   const Case cases[] = {
       {"Blue", "Blue!"},
       {"B\xFCro", "B\xFCro!"},
-      {"Vierzehn Zeich", "Vierzehn Zeich!"},                    // 14 characters
-      {"Fuenfzehn Zeich", "Fuenfzehn Zeic\x80"},                // 15
-      {"Zwanzig Zeichen lang", "Zwanzig Zeiche\x80"},           // 20
+      {"Vierzehn Zeich", "Vierzehn Zeich!"},           // 14 characters
+      {"Fuenfzehn Zeich", "Fuenfzehn Zeic\x80"},       // 15
+      {"Zwanzig Zeichen lang", "Zwanzig Zeiche\x80"},  // 20
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -88,7 +89,11 @@ TEST(OverlayWalk, EndsAndListsEveryKeyWhenAProbeDoesNotAdvance) {
        {same14 + "Inland", same14 + "\xC4gypten", same14 + "\xC4gypten", same14 + "\xD6sterreich",
         "Presse"},
        2},
-      {"15th character exactly 128, longer key", {same14 + "\x80" "Ost", "Verein"}, 1},
+      {"15th character exactly 128, longer key",
+       {same14 + "\x80"
+                 "Ost",
+        "Verein"},
+       1},
       {"the last key does not advance", {"Kunden", same14 + "\xE9t\xE9"}, 1},
   };
   for (const Case& c : cases) {
@@ -117,9 +122,8 @@ TEST(OverlayWalk, LibraryThatAlwaysDeliversTheSameKeyEnds) {
   index.deliverAlways = true;
   LoggingIsam library(index);
   EXPECT_EQ(WalkOverlayValues(library, "/pb/~phone.isd", ""), Keys({"Blue"}));
-  EXPECT_EQ(library.Operations(),
-            Keys({"VmxOpen", "VmxBOF", "next read", "keyed read", "next read", "keyed read",
-                  "next read", "VmxClose"}));
+  EXPECT_EQ(library.Operations(), Keys({"VmxOpen", "VmxBOF", "next read", "keyed read", "next read",
+                                        "keyed read", "next read", "VmxClose"}));
 }
 
 TEST(OverlayWalk, FailedOpenListsNothingAndStillCloses) {

@@ -73,8 +73,8 @@ const WriteCase kWriteCases[] = {
     {"RefusesLineBreakInSection", "[A]\r\nx=1\r\n", "E\nF", "k", "v", "[A]\r\nx=1\r\n", false},
     {"RefusesEqualsInKey", "[A]\r\nk=1\r\n", "A", "k=q", "v", "[A]\r\nk=1\r\n", false},
     {"RefusesKeyOpeningASection", "[A]\r\nk=1\r\n", "A", "[B]", "v", "[A]\r\nk=1\r\n", false},
-    {"RefusesUtf16File", "\xFF\xFE[\0A\0]\0"s, "A", "k", "v", "\xFF\xFE[\0A\0]\0"s, false,
-     false, true},
+    {"RefusesUtf16File", "\xFF\xFE[\0A\0]\0"s, "A", "k", "v", "\xFF\xFE[\0A\0]\0"s, false, false,
+     true},
 };
 
 class IniWriteTest : public ::testing::TestWithParam<WriteCase> {};

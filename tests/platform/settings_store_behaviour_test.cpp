@@ -53,7 +53,8 @@ const BehaviourCase kBehaviours[] = {
      {{"Address Books\\Office", "SearchField", ""}, {"Address Books\\Office", "Path", kDefault}},
      {}},
     {"WritingAgainReplaces",
-     {{Step::kWrite, "Main", "Corvane Wizard", "Yes"}, {Step::kWrite, "Main", "Corvane Wizard", "No"}},
+     {{Step::kWrite, "Main", "Corvane Wizard", "Yes"},
+      {Step::kWrite, "Main", "Corvane Wizard", "No"}},
      {{"Main", "Corvane Wizard", "No"}},
      {}},
     {"NamesMatchWithoutCaseAndKeepTheFirstCase",
@@ -95,7 +96,8 @@ const BehaviourCase kBehaviours[] = {
      {{Step::kWrite, "Address Books\\Office", "SearchLogic", "BT"},
       {Step::kWrite, "Address Books\\Office", "SearchValueTwo", "Z"},
       {Step::kDeleteValue, "Address Books\\office", "searchvaluetwo", ""}},
-     {{"Address Books\\Office", "SearchValueTwo", kDefault}, {"Address Books\\Office", "SearchLogic", "BT"}},
+     {{"Address Books\\Office", "SearchValueTwo", kDefault},
+      {"Address Books\\Office", "SearchLogic", "BT"}},
      {{"Address Books", {"Office"}}}},
     {"DeletingWhatIsMissingDoesNothing",
      {{Step::kWrite, "Address Books\\Office", "Path", "kept"},
@@ -122,9 +124,15 @@ TEST_P(StoreBehaviour, AsTheRegistryDoes) {
   const std::string& app = test.Application();
   for (const Step& step : GetParam().steps) {
     switch (step.kind) {
-      case Step::kWrite: store.WriteValue(app, step.section, step.key, step.value); break;
-      case Step::kDeleteValue: store.DeleteValue(app, step.section, step.key); break;
-      case Step::kDeleteSection: store.DeleteSection(app, step.section); break;
+      case Step::kWrite:
+        store.WriteValue(app, step.section, step.key, step.value);
+        break;
+      case Step::kDeleteValue:
+        store.DeleteValue(app, step.section, step.key);
+        break;
+      case Step::kDeleteSection:
+        store.DeleteSection(app, step.section);
+        break;
     }
   }
   for (const Read& read : GetParam().reads) {
@@ -165,9 +173,9 @@ TEST_P(RefusedNames, AreRefusedAndChangeNothing) {
   const std::string& app = test.Application();
   store.WriteValue(app, "Address Books\\Keep", "Path", "kept");
   const RefusedName& refused = GetParam();
-  const std::string application = refused.application.empty() ? app
+  const std::string application = refused.application.empty()  ? app
                                   : refused.application == "-" ? std::string()
-                                                                 : app + "\\";
+                                                               : app + "\\";
   EXPECT_THROW(store.WriteValue(application, refused.section, "Path", "x"), StoreError);
   EXPECT_THROW(store.DeleteValue(application, refused.section, "Path"), StoreError);
   EXPECT_THROW(store.DeleteSection(application, refused.section), StoreError);

@@ -40,8 +40,10 @@ TEST(RegistryStore, WritesTheLayoutTheProviderReads) {
   store.WriteValue("NIMBRA", section + "\\Inner", "Path", "nested");
 
   const std::string output = RegQuery(key);
-  EXPECT_TRUE(Holds(output, "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\"
-                            "Address Books\\" + name + "\n"))
+  EXPECT_TRUE(Holds(output,
+                    "HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\"
+                    "Address Books\\" +
+                        name + "\n"))
       << output;
   EXPECT_TRUE(Holds(output, "    DisplayName    REG_SZ    " + name + "\n")) << output;
   EXPECT_TRUE(Holds(output, "    Path    REG_SZ    C:\\Nimbra\\~phone.isd\n")) << output;
@@ -65,7 +67,8 @@ TEST(RegistryStore, ARefusedWriteIsAnErrorNamingTheKey) {
                                         application + "\\Main"))
         << error.what();
   }
-  RegDeleteTreeA(HKEY_CURRENT_USER, (std::string(kRegistrySettingsRoot) + "\\" + application).c_str());
+  RegDeleteTreeA(HKEY_CURRENT_USER,
+                 (std::string(kRegistrySettingsRoot) + "\\" + application).c_str());
 }
 
 }  // namespace

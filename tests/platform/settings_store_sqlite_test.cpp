@@ -108,14 +108,16 @@ std::string RandomBytes(std::size_t count) {
 }
 
 const UnusableFile kUnusableFiles[] = {
-    {"GarbageBytes", [](const std::string& path) { Put(path, RandomBytes(8192)); }, "not a settings database"},
-    {"TextFile", [](const std::string& path) { Put(path, "DefaultFolder=C:\\Nimbra\r\n"); }, "not a settings database"},
+    {"GarbageBytes", [](const std::string& path) { Put(path, RandomBytes(8192)); },
+     "not a settings database"},
+    {"TextFile", [](const std::string& path) { Put(path, "DefaultFolder=C:\\Nimbra\r\n"); },
+     "not a settings database"},
     {"DatabaseOfAnotherProgram",
      [](const std::string& path) {
        sqlite3* db = nullptr;
        sqlite3_open(path.c_str(), &db);
-       sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')", nullptr,
-                    nullptr, nullptr);
+       sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('mine')",
+                    nullptr, nullptr, nullptr);
        sqlite3_close(db);
      },
      "another program"},
@@ -214,11 +216,11 @@ TEST_P(ReadOnlyStore, ReadsButRefusesChanges) {
   EXPECT_TRUE(PassesInChildProcess(
       [&] {
         SqliteSettingsStore store(path);
-        bool passed = store.Problem().empty() &&
-                      store.ReadValue("NIMBRA", "Address Books\\Office", "Path", "") ==
-                          "C:\\Nimbra\\~phone.isd" &&
-                      store.ListSubsections("NIMBRA", "Address Books") ==
-                          std::vector<std::string>{"Office"};
+        bool passed =
+            store.Problem().empty() &&
+            store.ReadValue("NIMBRA", "Address Books\\Office", "Path", "") ==
+                "C:\\Nimbra\\~phone.isd" &&
+            store.ListSubsections("NIMBRA", "Address Books") == std::vector<std::string>{"Office"};
         for (const std::function<void()>& change : std::vector<std::function<void()>>{
                  [&] { store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"); },
                  [&] { store.DeleteSection("NIMBRA", "Address Books\\Office"); }}) {
@@ -278,11 +280,14 @@ TEST(SqliteStore, AGroupIsSeenWholeOrNotAtAll) {
   store.WriteGroup([&] {
     store.WriteValue("NIMBRA", "Address Books\\Office", "DisplayName", "Office");
     store.WriteValue("NIMBRA", "Address Books\\Office", "Path", "C:\\Nimbra\\~phone.isd");
-    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "C:\\Nimbra\\~phone.isd");
-    EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "DisplayName", "<none>"), "<none>");
+    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""),
+              "C:\\Nimbra\\~phone.isd");
+    EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "DisplayName", "<none>"),
+              "<none>");
     EXPECT_TRUE(reader.ListSubsections("NIMBRA", "Address Books").empty());
   });
-  EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""), "C:\\Nimbra\\~phone.isd");
+  EXPECT_EQ(reader.ReadValue("NIMBRA", "Address Books\\Office", "Path", ""),
+            "C:\\Nimbra\\~phone.isd");
 }
 
 TEST(SqliteStore, AGroupThatThrowsLeavesNothing) {
@@ -360,12 +365,14 @@ TEST(SqliteStore, TwoProcessesWritingTheSameFileLoseNothing) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   SqliteSettingsStore reader(test.Path());
-  EXPECT_EQ(reader.ListSubsections("NIMBRA", "Address Books").size(), std::size_t{kWriters * kGroups});
+  EXPECT_EQ(reader.ListSubsections("NIMBRA", "Address Books").size(),
+            std::size_t{kWriters * kGroups});
   for (int writer = 0; writer < kWriters; ++writer) {
     for (int group = 0; group < kGroups; ++group) {
       const std::string section =
           "Address Books\\Writer " + std::to_string(writer) + " " + std::to_string(group);
-      EXPECT_EQ(reader.ReadValue("NIMBRA", section, "Path", ""), "C:\\Nimbra\\~phone.isd") << section;
+      EXPECT_EQ(reader.ReadValue("NIMBRA", section, "Path", ""), "C:\\Nimbra\\~phone.isd")
+          << section;
     }
   }
 }
@@ -375,10 +382,10 @@ TEST(SqliteStore, TwoProcessesWritingTheSameFileLoseNothing) {
 TEST(SqliteStore, SubsectionsWithValueMatchListAndRead) {
   TestStore test;
   SettingsStore& store = test.Store();
-  const char* const sections[] = {"Address Books\\Alpha", "Address Books\\Alpha\\Deeper",
+  const char* const sections[] = {"Address Books\\Alpha",     "Address Books\\Alpha\\Deeper",
                                   "Address Books\\Alpha Two", "Address Books\\Bare\\Child",
-                                  "Address Books\\beta", "Address Books\\Gamma]", "Address Books]",
-                                  "Address Booksx\\Other"};
+                                  "Address Books\\beta",      "Address Books\\Gamma]",
+                                  "Address Books]",           "Address Booksx\\Other"};
   int serial = 0;
   for (const char* section : sections) {
     store.WriteValue("NIMBRA", section, "Path", "path " + std::to_string(++serial));

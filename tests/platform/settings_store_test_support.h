@@ -29,7 +29,8 @@ namespace corvane::testing {
 class TemporaryFolder {
  public:
   TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-store-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "corvane-store-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     path_ = pattern;
   }
@@ -51,8 +52,8 @@ class TestStore {
 #ifdef _WIN32
   TestStore() {
     static int serial = 0;
-    application_ = "Corvane Test " + std::to_string(GetCurrentProcessId()) + "-" +
-                   std::to_string(++serial);
+    application_ =
+        "Corvane Test " + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
   }
   ~TestStore() {
     RegDeleteTreeA(HKEY_CURRENT_USER,

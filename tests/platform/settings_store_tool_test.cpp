@@ -32,7 +32,8 @@ Result RunTool(const std::vector<std::string>& arguments) {
   Result result{-1, {}};
   std::array<char, 512> buffer{};
   std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), got);
   const int status = pclose(pipe);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -52,7 +53,11 @@ const ToolCase kToolCases[] = {
      {"read", "nimbra", "SETTINGS", "defaultfolder"},
      0,
      "/srv/phone books\n"},
-    {"ReadOfAMissingKeyGivesTheDefault", {}, {"read", "NIMBRA", "Main", "Corvane Wizard", "Yes"}, 0, "Yes\n"},
+    {"ReadOfAMissingKeyGivesTheDefault",
+     {},
+     {"read", "NIMBRA", "Main", "Corvane Wizard", "Yes"},
+     0,
+     "Yes\n"},
     {"ListGivesOneNamePerLine",
      {{"write", "NIMBRA", "Address Books\\b Office", "Path", "x"},
       {"write", "NIMBRA", "Address Books\\A Home", "Path", "y"}},
@@ -67,7 +72,8 @@ const ToolCase kToolCases[] = {
      0,
      "Home\n"},
     {"DeleteValue",
-     {{"write", "NIMBRA", "Main", "Corvane Wizard", "No"}, {"delete-value", "NIMBRA", "Main", "Corvane Wizard"}},
+     {{"write", "NIMBRA", "Main", "Corvane Wizard", "No"},
+      {"delete-value", "NIMBRA", "Main", "Corvane Wizard"}},
      {"read", "NIMBRA", "Main", "Corvane Wizard", "gone"},
      0,
      "gone\n"},

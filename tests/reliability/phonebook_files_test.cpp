@@ -180,7 +180,8 @@ TEST_P(OddDataFile, ListsNothingItDoesNotHoldAndChangesNoFile) {
   const std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(GetParam().library);
   const std::vector<std::string> listed = WalkOverlayValues(*library, data, "");
   if (GetParam().mayListSome) {
-    for (const std::string& value : listed) EXPECT_TRUE(value == "Blue" || value == "Green" || value == "Red") << value;
+    for (const std::string& value : listed)
+      EXPECT_TRUE(value == "Blue" || value == "Green" || value == "Red") << value;
   } else {
     EXPECT_TRUE(listed.empty()) << listed.size() << " values";
   }
@@ -197,7 +198,8 @@ TEST(OddDataFile, TheUnspoiledPhonebookListsItsValues) {
   TempFolder folder;
   const std::string data = BuildPhonebook(folder);
   const std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(kStandIn);
-  EXPECT_EQ(WalkOverlayValues(*library, data, ""), (std::vector<std::string>{"Blue", "Green", "Red"}));
+  EXPECT_EQ(WalkOverlayValues(*library, data, ""),
+            (std::vector<std::string>{"Blue", "Green", "Red"}));
 }
 
 }  // namespace

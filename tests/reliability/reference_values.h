@@ -16,11 +16,16 @@ inline constexpr char kSharedReference[] = "Shared";
 // A reference named name whose other nine values all carry tag ("BT", so SearchValueTwo is
 // stored and read too).
 inline ReferenceSettings TaggedReference(const std::string& name, const std::string& tag) {
-  return {name,         "/phonebooks/" + tag + "/~phone.isd", "4",  "SMTP", "L, F", "05",
-          "from " + tag, "BT",                                "to " + tag, "Y"};
+  return {name,          "/phonebooks/" + tag + "/~phone.isd",
+          "4",           "SMTP",
+          "L, F",        "05",
+          "from " + tag, "BT",
+          "to " + tag,   "Y"};
 }
 
-inline ReferenceSettings TaggedReference(const std::string& name) { return TaggedReference(name, name); }
+inline ReferenceSettings TaggedReference(const std::string& name) {
+  return TaggedReference(name, name);
+}
 
 // The tag of values when they are one whole reference named name, otherwise empty.
 inline std::string TagOfWholeReference(const std::string& name, const ReferenceSettings& values) {
@@ -33,15 +38,14 @@ inline std::string TagOfWholeReference(const std::string& name, const ReferenceS
   const std::string tag =
       values.Path.substr(prefix.size(), values.Path.size() - prefix.size() - suffix.size());
   const ReferenceSettings expected = TaggedReference(name, tag);
-  const bool whole = values.DisplayName == expected.DisplayName && values.Path == expected.Path &&
-                     values.EmailField == expected.EmailField &&
-                     values.EmailType == expected.EmailType &&
-                     values.DisplayNameFormat == expected.DisplayNameFormat &&
-                     values.SearchField == expected.SearchField &&
-                     values.SearchValue == expected.SearchValue &&
-                     values.SearchLogic == expected.SearchLogic &&
-                     values.SearchValueTwo == expected.SearchValueTwo &&
-                     values.OmitBlankAddresses == expected.OmitBlankAddresses;
+  const bool whole =
+      values.DisplayName == expected.DisplayName && values.Path == expected.Path &&
+      values.EmailField == expected.EmailField && values.EmailType == expected.EmailType &&
+      values.DisplayNameFormat == expected.DisplayNameFormat &&
+      values.SearchField == expected.SearchField && values.SearchValue == expected.SearchValue &&
+      values.SearchLogic == expected.SearchLogic &&
+      values.SearchValueTwo == expected.SearchValueTwo &&
+      values.OmitBlankAddresses == expected.OmitBlankAddresses;
   return whole ? tag : std::string();
 }
 

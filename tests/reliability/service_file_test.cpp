@@ -66,9 +66,11 @@ const std::vector<std::string> kInstalled = {
 
 std::string HundredThousandLines() {
   std::vector<std::string> lines = {"[Services]"};
-  for (int n = 0; lines.size() < 50000; ++n) lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
+  for (int n = 0; lines.size() < 50000; ++n)
+    lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
   lines.push_back("[Default Services]");
-  for (int n = 0; lines.size() < 99999; ++n) lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
+  for (int n = 0; lines.size() < 99999; ++n)
+    lines.push_back("Service" + std::to_string(n) + "=Service number " + std::to_string(n));
   lines.push_back("; end");
   return Joined(lines, "\r\n");
 }
@@ -81,7 +83,8 @@ struct ServiceFile {
 const ServiceFile kServiceFiles[] = {
     {"CrLf", Joined(kInstalled, "\r\n")},
     {"Lf", Joined(kInstalled, "\n")},
-    {"NoFinalLineEnd", [] {
+    {"NoFinalLineEnd",
+     [] {
        std::string text = Joined(kInstalled, "\r\n");
        text.resize(text.size() - 2);
        return text;
@@ -161,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Files, Registration, ::testing::ValuesIn(kServiceFiles)
 // or of its folder, which the file system enforces.
 struct Unwritten {
   const char* name;
-  std::function<std::unique_ptr<Unwritable>(const std::string& folder, const std::string& file)> make;
+  std::function<std::unique_ptr<Unwritable>(const std::string& folder, const std::string& file)>
+      make;
 };
 
 const Unwritten kUnwritten[] = {
@@ -178,8 +182,8 @@ const Unwritten kUnwritten[] = {
 
 void PrintTo(const Unwritten& way, std::ostream* out) { *out << way.name; }
 
-class UnwritableServiceFile
-    : public ::testing::TestWithParam<std::tuple<Unwritten, ServiceFile>> {};
+class UnwritableServiceFile : public ::testing::TestWithParam<std::tuple<Unwritten, ServiceFile>> {
+};
 
 TEST_P(UnwritableServiceFile, StaysExactlyAsItWas) {
   const auto& [way, serviceFile] = GetParam();
@@ -195,13 +199,14 @@ TEST_P(UnwritableServiceFile, StaysExactlyAsItWas) {
   EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, UnwritableServiceFile,
-    ::testing::Combine(::testing::ValuesIn(kUnwritten),
-                       ::testing::Values(kServiceFiles[0], kServiceFiles[3], kServiceFiles[4])),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Ways, UnwritableServiceFile,
+                         ::testing::Combine(::testing::ValuesIn(kUnwritten),
+                                            ::testing::Values(kServiceFiles[0], kServiceFiles[3],
+                                                              kServiceFiles[4])),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 }  // namespace corvane::testing

@@ -180,8 +180,8 @@ int Read(const std::string& path) {
   }
   const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
   for (const std::string& name : ReferenceStore(*store).ListReferences()) Say("listed " + name);
-  Say("passes " + std::to_string(passes) + " states " + std::to_string(states.size()) +
-      " last " + std::to_string(lastSeen));
+  Say("passes " + std::to_string(passes) + " states " + std::to_string(states.size()) + " last " +
+      std::to_string(lastSeen));
   Say("end");
   return reader.Violations() == 0 ? 0 : 1;
 }

@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 
 const std::string kHelper = RELIABILITY_STORE_HELPER;
 
-std::vector<std::string> LinesAfter(const std::vector<std::string>& lines, const std::string& prefix) {
+std::vector<std::string> LinesAfter(const std::vector<std::string>& lines,
+                                    const std::string& prefix) {
   std::vector<std::string> found;
   for (const std::string& line : lines) {
     if (line.rfind(prefix, 0) == 0) found.push_back(line.substr(prefix.size()));
@@ -95,7 +96,8 @@ TEST(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
     SCOPED_TRACE("round " + std::to_string(round));
     ChildProcess writer({kHelper, "write", path, "Round " + std::to_string(round), "0"});
     if (round % 2 == 0) {
-      const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
+      const auto delay =
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
       const auto deadline = std::chrono::steady_clock::now() + delay;
       while (std::chrono::steady_clock::now() < deadline) writer.Pump(1ms);
     } else {
@@ -180,10 +182,11 @@ TEST(TwoInstances, WritingOneStoreAtOnceLoseNothingAndFailNothing) {
     EXPECT_EQ(whole.size(), std::size_t{2 * kSaves + 1});
 
     const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
-    const std::string tag =
-        TagOfWholeReference(kSharedReference, ReferenceStore(*store).ReadReference(kSharedReference));
+    const std::string tag = TagOfWholeReference(
+        kSharedReference, ReferenceStore(*store).ReadReference(kSharedReference));
     // Whichever process saved it last, it saved its own last tag.
-    EXPECT_TRUE(tag == NumberedName("First", kSaves - 1) || tag == NumberedName("Second", kSaves - 1))
+    EXPECT_TRUE(tag == NumberedName("First", kSaves - 1) ||
+                tag == NumberedName("Second", kSaves - 1))
         << tag;
   }
 }

@@ -2,6 +2,8 @@
 // read between any two), the SearchValueTwo rule, the names it refuses, the start-up
 // listing and its filter, and the two preferences.
 
+#include "store/reference_store.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "store/reference_store.h"
 #include "support/memory_settings_store.h"
 
 #ifndef _WIN32
@@ -78,7 +79,8 @@ TEST(ReferenceWriters, TheWizardLeavesSearchValueTwoAlone) {
   references.WriteWizardReference("Hidden", "C:\\Nimbra\\~phone.isd", "0", "L, F");
   EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Hidden", "SearchValueTwo", ""), "M");
   EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Hidden", "SearchLogic", "?"), "");
-  EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Hidden", "Path", ""), "C:\\Nimbra\\~phone.isd");
+  EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Hidden", "Path", ""),
+            "C:\\Nimbra\\~phone.isd");
 }
 
 struct EditorCase {
@@ -90,11 +92,23 @@ struct EditorCase {
 };
 
 const EditorCase kEditorCases[] = {
-    {"BetweenWritesTheUpperBound", "BT", "A", {"Write Address Books\\Office SearchValueTwo=Q"}, "Q"},
-    {"OtherLogicDeletesAStoredUpperBound", "EQ", "A", {"DeleteValue Address Books\\Office SearchValueTwo"}, nullptr},
+    {"BetweenWritesTheUpperBound",
+     "BT",
+     "A",
+     {"Write Address Books\\Office SearchValueTwo=Q"},
+     "Q"},
+    {"OtherLogicDeletesAStoredUpperBound",
+     "EQ",
+     "A",
+     {"DeleteValue Address Books\\Office SearchValueTwo"},
+     nullptr},
     {"OtherLogicKeepsAnEmptyUpperBound", "EQ", "", {}, ""},
     {"OtherLogicWithoutUpperBoundWritesNothing", "LT", nullptr, {}, nullptr},
-    {"NoLogicDeletesAStoredUpperBound", "", "A", {"DeleteValue Address Books\\Office SearchValueTwo"}, nullptr},
+    {"NoLogicDeletesAStoredUpperBound",
+     "",
+     "A",
+     {"DeleteValue Address Books\\Office SearchValueTwo"},
+     nullptr},
 };
 
 class EditorApply : public ::testing::TestWithParam<EditorCase> {};
@@ -104,8 +118,8 @@ TEST_P(EditorApply, WritesTheTenValuesInOrder) {
   LoggingStore store;
   if (c.storedValueTwo) store.Put("Address Books\\Office", "SearchValueTwo", c.storedValueTwo);
   ReferenceStore references(store);
-  ReferenceSettings values{"Office", "C:\\Nimbra\\~phone.isd", "0", "X400", "L, F", "05",
-                           "Smith", c.logic, "Q", "Y"};
+  ReferenceSettings values{
+      "Office", "C:\\Nimbra\\~phone.isd", "0", "X400", "L, F", "05", "Smith", c.logic, "Q", "Y"};
   references.WriteEditorReference(values);
 
   std::vector<std::string> expected = {
@@ -125,7 +139,8 @@ TEST_P(EditorApply, WritesTheTenValuesInOrder) {
   EXPECT_EQ(Lines(store.log), expected);
   EXPECT_EQ(store.HasKey("Address Books\\Office", "SearchValueTwo"), c.valueTwoAfter != nullptr);
   if (c.valueTwoAfter) {
-    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "SearchValueTwo", ""), c.valueTwoAfter);
+    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "SearchValueTwo", ""),
+              c.valueTwoAfter);
   }
 }
 
@@ -149,9 +164,8 @@ TEST(ReferenceReading, ReadsTheTenKeysAndTheUpperBoundOnlyForBetween) {
 // Names that cannot be a section never reach the store; "Address Books\" on its own would
 // name every reference.
 TEST(ReferenceNames, RefusedNamesReachNoStoreOperation) {
-  for (const std::string& name :
-       {std::string(), std::string("Office\\"), std::string("\\Office"), std::string("A\\\\B"),
-        std::string(256, 'n')}) {
+  for (const std::string& name : {std::string(), std::string("Office\\"), std::string("\\Office"),
+                                  std::string("A\\\\B"), std::string(256, 'n')}) {
     LoggingStore store;
     store.Put("Address Books\\Keep", "Path", "C:\\Nimbra\\~phone.isd");
     ReferenceStore references(store);
@@ -217,7 +231,9 @@ const ListingCase kListingCases[] = {
      {{"Alpha", "C:\\data\\contacts.dat"}, {"Beta", "C:\\Nimbra\\~phone.isd"}, {"Gamma", ""}},
      {"Beta"}},
     {"AnyLetterCase",
-     {{"Lower", "c:\\nimbra\\~phone.isd"}, {"Mixed", "C:\\NIMBRA\\~PhOnE.ISD"}, {"Upper", "C:\\~PHONE.ISD"}},
+     {{"Lower", "c:\\nimbra\\~phone.isd"},
+      {"Mixed", "C:\\NIMBRA\\~PhOnE.ISD"},
+      {"Upper", "C:\\~PHONE.ISD"}},
      {"Lower", "Mixed", "Upper"}},
     {"AFolderNamedLikeThePhonebookIsEnough",
      {{"Folder", "D:\\~phone backups\\notes.txt"}, {"Plain", "D:\\phone\\~phon.isd"}},
@@ -234,7 +250,8 @@ TEST_P(Listing, KeepsTheReferencesWhosePathNamesAPhonebook) {
   testing::MemorySettingsStore store;
   for (const Stored& stored : GetParam().stored) {
     const std::string section = ReferenceStore::SectionFor(stored.name);
-    stored.path ? store.Put(section, "Path", stored.path) : store.Put(section, "DisplayName", stored.name);
+    stored.path ? store.Put(section, "Path", stored.path)
+                : store.Put(section, "DisplayName", stored.name);
   }
   EXPECT_EQ(ReferenceStore(store).ListReferences(), GetParam().listed);
   for (const Stored& stored : GetParam().stored) {
@@ -263,8 +280,9 @@ std::vector<std::string> RestartWalk(std::vector<std::string> list, const Settin
 }
 
 TEST(ListingFilter, OnePassKeepsWhatTheRestartWalkKeeps) {
-  const char* const paths[] = {"C:\\Nimbra\\~phone.isd", "c:\\x\\~PHONE.ISD", "C:\\~ph one.isd",
-                               "", "C:\\~phonebooks\\a.dat", "C:\\phone.isd", "~Phon", "x~pHoNe"};
+  const char* const paths[] = {
+      "C:\\Nimbra\\~phone.isd", "c:\\x\\~PHONE.ISD", "C:\\~ph one.isd", "",
+      "C:\\~phonebooks\\a.dat", "C:\\phone.isd",     "~Phon",           "x~pHoNe"};
   std::mt19937 random(20240601);
   for (int round = 0; round < 300; ++round) {
     testing::MemorySettingsStore store;
@@ -279,9 +297,10 @@ TEST(ListingFilter, OnePassKeepsWhatTheRestartWalkKeeps) {
     const std::vector<std::string> walked = RestartWalk(enumerated, store);
     ReferenceStore references(store);
     EXPECT_EQ(references.ListReferences(), walked) << "round " << round;
-    EXPECT_EQ(KeepPhonebookReferences(enumerated,
-                                      [&](const std::string& name) { return references.ReadKey(name, "Path"); }),
-              walked)
+    EXPECT_EQ(
+        KeepPhonebookReferences(
+            enumerated, [&](const std::string& name) { return references.ReadKey(name, "Path"); }),
+        walked)
         << "round " << round;
   }
 }
@@ -290,7 +309,8 @@ TEST(ListingFilter, OnePassKeepsWhatTheRestartWalkKeeps) {
 class SqliteReferences : public ::testing::Test {
  protected:
   SqliteReferences() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-references-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "corvane-references-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     folder_ = pattern;
     path_ = folder_ + "/settings.sqlite3";
@@ -339,15 +359,19 @@ TEST_F(SqliteReferences, AReaderNeverSeesHalfAReference) {
     void DeleteValue(const std::string& a, const std::string& s, const std::string& k) override {
       inner.DeleteValue(a, s, k);
     }
-    void DeleteSection(const std::string& a, const std::string& s) override { inner.DeleteSection(a, s); }
-    std::vector<std::string> ListSubsections(const std::string& a, const std::string& s) const override {
+    void DeleteSection(const std::string& a, const std::string& s) override {
+      inner.DeleteSection(a, s);
+    }
+    std::vector<std::string> ListSubsections(const std::string& a,
+                                             const std::string& s) const override {
       return inner.ListSubsections(a, s);
     }
     void WriteGroup(const std::function<void()>& work) override { inner.WriteGroup(work); }
   } peeking(*store_, *reader);
 
   ReferenceStore references(peeking);
-  references.WriteEditorReference({"Office", "C:\\~phone.isd", "0", "SMTP", "F L", "05", "A", "BT", "M", "N"});
+  references.WriteEditorReference(
+      {"Office", "C:\\~phone.isd", "0", "SMTP", "F L", "05", "A", "BT", "M", "N"});
   EXPECT_EQ(peeking.seen, std::vector<std::string>(10, "<none>|0"));
   EXPECT_EQ(ReferenceStore(*reader).ListReferences(), std::vector<std::string>{"Office"});
   EXPECT_EQ(reader->ReadValue("NIMBRA", "Address Books\\Office", "SearchValueTwo", ""), "M");

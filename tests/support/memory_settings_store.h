@@ -97,7 +97,8 @@ class MemorySettingsStore : public SettingsStore {
  private:
   struct Section {
     std::string name;
-    std::map<std::string, std::pair<std::string, std::string>> values;  // folded key -> (key, value)
+    std::map<std::string, std::pair<std::string, std::string>>
+        values;  // folded key -> (key, value)
   };
   static std::string Fold(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1,10 +1,10 @@
 // GoogleTest main for widget tests: Qt runs offscreen with one QApplication for the run.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time, often without a display.
@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   if (!std::getenv("XDG_RUNTIME_DIR")) {
     const QString runtime = QDir::tempPath() + QStringLiteral("/corvane-test-runtime");
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
   }
   ::testing::InitGoogleTest(&argc, argv);

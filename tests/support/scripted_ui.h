@@ -80,7 +80,9 @@ class ScriptedProgramStarter : public ProgramStarter {
 // A library that is not there: every call fails, as the loader's fallback does.
 class MissingIsamLibrary : public IsamLibrary {
  public:
-  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override { return -1; }
+  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
+    return -1;
+  }
   int16_t VmxBOF(int32_t, int16_t) override { return -1; }
   int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
                  IsamExtraValue&) override {
@@ -104,8 +106,16 @@ struct ScriptedWindowServices {
   int endProgramCalls = 0;
 
   WindowServices Services() {
-    return WindowServices{state, references, messages, fileDialogs, keys, programs, *isam, "",
-                          [this] { ++registrations; }, [this] { ++endProgramCalls; }};
+    return WindowServices{state,
+                          references,
+                          messages,
+                          fileDialogs,
+                          keys,
+                          programs,
+                          *isam,
+                          "",
+                          [this] { ++registrations; },
+                          [this] { ++endProgramCalls; }};
   }
 
   // A listed reference with the wizard's nine values.

@@ -5,6 +5,8 @@
 // its frame. A cut last line or an option's text running into its neighbour shows here as a
 // number of pixels.
 
+#include <gmock/gmock.h>
+
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,8 +15,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-
-#include <gmock/gmock.h>
 
 #include "editor_fixture.h"
 #include "isam/phonebook_builder.h"
@@ -47,7 +47,8 @@ std::optional<Room> LabelRoom(const QLabel& label) {
   }
   // Wrapped as the label paints it: at its width, in its alignment, as many lines as it takes.
   const QRect unbounded(0, 0, room.width(), 100000);
-  const QRect wrapped = metrics.boundingRect(unbounded, int(label.alignment()) | Qt::TextWordWrap, label.text());
+  const QRect wrapped =
+      metrics.boundingRect(unbounded, int(label.alignment()) | Qt::TextWordWrap, label.text());
   return Room{wrapped.size(), room.size()};
 }
 
@@ -64,8 +65,8 @@ std::optional<Room> ButtonRoom(const QAbstractButton& button) {
   if (radio || qobject_cast<const QCheckBox*>(&button)) {
     // Across: the indicator, the spacing after it, the text and the focus frame's margin, as
     // the style sizes such a control. Down: the text, which the style centres.
-    const QSize whole =
-        style.sizeFromContents(radio ? QStyle::CT_RadioButton : QStyle::CT_CheckBox, &option, text, &button);
+    const QSize whole = style.sizeFromContents(radio ? QStyle::CT_RadioButton : QStyle::CT_CheckBox,
+                                               &option, text, &button);
     return Room{QSize(whole.width(), text.height()), button.size()};
   }
   const auto* push = qobject_cast<const QPushButton*>(&button);
@@ -87,7 +88,8 @@ std::optional<Room> TitleRoom(const QGroupBox& box) {
   option.textAlignment = box.alignment();
   option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
   if (box.isFlat()) option.features |= QStyleOptionFrame::Flat;
-  const QRect title = box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+  const QRect title =
+      box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
   const int textWidth = QFontMetrics(box.font()).horizontalAdvance(box.title());
   return Room{QSize(2 * title.left() + std::max(textWidth, title.width()), title.height()),
               QSize(box.width(), title.height())};
@@ -98,11 +100,13 @@ std::optional<Room> TitleRoom(const QGroupBox& box) {
 class CaptionSurvey {
  public:
   void Walk(QWidget& window) {
-    for (const QLabel* label : window.findChildren<QLabel*>()) Judge(*label, label->text(), LabelRoom(*label));
+    for (const QLabel* label : window.findChildren<QLabel*>())
+      Judge(*label, label->text(), LabelRoom(*label));
     for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
       Judge(*button, button->text(), ButtonRoom(*button));
     }
-    for (const QGroupBox* box : window.findChildren<QGroupBox*>()) Judge(*box, box->title(), TitleRoom(*box));
+    for (const QGroupBox* box : window.findChildren<QGroupBox*>())
+      Judge(*box, box->title(), TitleRoom(*box));
   }
 
   std::set<std::string> Measured() const { return measured_; }
@@ -111,8 +115,8 @@ class CaptionSurvey {
   std::string Misfits() const {
     std::ostringstream lines;
     for (const auto& [key, room] : misfits_) {
-      lines << key << ": needs " << room.needs.width() << " x " << room.needs.height() << " px, has "
-            << room.has.width() << " x " << room.has.height() << "\n";
+      lines << key << ": needs " << room.needs.width() << " x " << room.needs.height()
+            << " px, has " << room.has.width() << " x " << room.has.height() << "\n";
     }
     return lines.str();
   }
@@ -122,7 +126,8 @@ class CaptionSurvey {
     if (!room) return;
     const std::string name = ControlName(&control).toStdString();
     measured_.insert(name);
-    if (room->needs.width() <= room->has.width() && room->needs.height() <= room->has.height()) return;
+    if (room->needs.width() <= room->has.width() && room->needs.height() <= room->has.height())
+      return;
     misfits_[name + " \"" + text.toStdString() + "\""] = *room;
   }
 
@@ -132,7 +137,9 @@ class CaptionSurvey {
 
 class CaptionsTest : public EditorTest {
  public:
-  static void SetUpTestSuite() { ApplyClassicLook(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+  static void SetUpTestSuite() {
+    ApplyClassicLook(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+  }
 
  protected:
   // Measuring a fallback face would prove nothing about the look a user gets.
@@ -155,8 +162,8 @@ class CaptionsTest : public EditorTest {
     while (!names.empty() && names.back().empty()) names.pop_back();
     ASSERT_LE(names.size(), vbis4032::kCategoryRecords);
     std::string error;
-    ASSERT_TRUE(vbis4032::WriteCategoryNamesFile(folder.filePath(QStringLiteral("~phone.ist")).toStdString(),
-                                                 names, error))
+    ASSERT_TRUE(vbis4032::WriteCategoryNamesFile(
+        folder.filePath(QStringLiteral("~phone.ist")).toStdString(), names, error))
         << error;
     services.AddReference("Clients", folder.filePath(QStringLiteral("~phone.isd")).toStdString());
   }
@@ -176,9 +183,9 @@ TEST_F(CaptionsTest, MainWindowInTheAdvancedLayoutWithBothValueCaptions) {
   survey.Walk(*main);
 
   EXPECT_THAT(survey.Measured(),
-              IsSupersetOf({"Label5", "Label6", "Label1", "Label4", "Label3", "Label10", "Label8", "Label2",
-                            "ABDisplayNameFormat(0)", "ABDisplayNameFormat(1)", "OmitChecked", "BrosweTB",
-                            "CancelNew", "ApplyNewData"}));
+              IsSupersetOf({"Label5", "Label6", "Label1", "Label4", "Label3", "Label10", "Label8",
+                            "Label2", "ABDisplayNameFormat(0)", "ABDisplayNameFormat(1)",
+                            "OmitChecked", "BrosweTB", "CancelNew", "ApplyNewData"}));
   EXPECT_EQ(survey.Misfits(), "");
 }
 
@@ -198,8 +205,8 @@ TEST_F(CaptionsTest, CategoriesWindowWithTheSampleNames) {
   Choose(main->SearchField, "Category");
   ASSERT_TRUE(opened);
 
-  EXPECT_THAT(survey.Measured(), IsSupersetOf({"Frame1", "Category(0)", "Category(9)", "ANDLogic", "ORLogic",
-                                               "ApplyButton"}));
+  EXPECT_THAT(survey.Measured(), IsSupersetOf({"Frame1", "Category(0)", "Category(9)", "ANDLogic",
+                                               "ORLogic", "ApplyButton"}));
   EXPECT_EQ(survey.Misfits(), "");
 }
 
@@ -236,9 +243,10 @@ TEST_F(CaptionsTest, EveryWizardPage) {
   survey.Walk(wizard);
 
   EXPECT_THAT(survey.Measured(),
-              IsSupersetOf({"Header(0)", "SubHdr(0)", "BigLabel(0)", "BigLabel(9)", "BigLabel(10)", "Label6",
-                            "Label1", "Label3", "Label5", "ABDisplayNameFormat(0)", "ABDisplayNameFormat(1)",
-                            "NormalFeatures", "AddService", "NextButton", "BackButton", "Command3"}));
+              IsSupersetOf({"Header(0)", "SubHdr(0)", "BigLabel(0)", "BigLabel(9)", "BigLabel(10)",
+                            "Label6", "Label1", "Label3", "Label5", "ABDisplayNameFormat(0)",
+                            "ABDisplayNameFormat(1)", "NormalFeatures", "AddService", "NextButton",
+                            "BackButton", "Command3"}));
   EXPECT_EQ(survey.Misfits(), "");
 }
 

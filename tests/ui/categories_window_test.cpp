@@ -33,7 +33,8 @@ class CategoriesTest : public EditorTest {
   }
 
   // Chooses "Category"; inside, look runs on the open window before answer closes it.
-  void ChooseCategory(std::function<void(Categories&)> look, std::function<void(Categories&)> answer) {
+  void ChooseCategory(std::function<void(Categories&)> look,
+                      std::function<void(Categories&)> answer) {
     bool opened = false;
     WhenModal([&](QWidget* modal) {
       auto* window = qobject_cast<Categories*>(modal);
@@ -68,7 +69,8 @@ const CategoryApplyCase kApplyCases[] = {
     {"GreyedCountsAsTicked", {2}, 9, false, "001000000100000000000000", "All Matches"},
 };
 
-class CategoryApply : public CategoriesTest, public ::testing::WithParamInterface<CategoryApplyCase> {};
+class CategoryApply : public CategoriesTest,
+                      public ::testing::WithParamInterface<CategoryApplyCase> {};
 
 TEST_P(CategoryApply, HandsTheFlagsAndTheMatchBack) {
   const CategoryApplyCase& c = GetParam();

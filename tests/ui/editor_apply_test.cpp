@@ -5,9 +5,9 @@
 namespace corvane::testing {
 namespace {
 
-const std::vector<std::string> kTenKeys = {"DisplayName",       "Path",        "EmailField",  "EmailType",
-                                           "DisplayNameFormat", "SearchField", "SearchValue", "SearchLogic",
-                                           "SearchValueTwo",    "OmitBlankAddresses"};
+const std::vector<std::string> kTenKeys = {
+    "DisplayName", "Path",        "EmailField",  "EmailType",      "DisplayNameFormat",
+    "SearchField", "SearchValue", "SearchLogic", "SearchValueTwo", "OmitBlankAddresses"};
 
 class ApplyTest : public EditorTest {
  protected:
@@ -22,7 +22,8 @@ class ApplyTest : public EditorTest {
   }
   std::vector<std::string> WrittenKeys() const {
     std::vector<std::string> keys;
-    for (const auto& call : services.store.log) keys.push_back(call.operation + " " + call.section + " " + call.key);
+    for (const auto& call : services.store.log)
+      keys.push_back(call.operation + " " + call.section + " " + call.key);
     return keys;
   }
   bool Collapsed() const {
@@ -33,12 +34,14 @@ class ApplyTest : public EditorTest {
 
 TEST_F(ApplyTest, EverythingEmptyShowsOnlyTheFirstMessage) {
   StartEditing();
-  for (QLineEdit* edit : {main->DisplayName, main->TBPath, main->eMailField, main->SearchValue}) edit->clear();
+  for (QLineEdit* edit : {main->DisplayName, main->TBPath, main->eMailField, main->SearchValue})
+    edit->clear();
   main->SearchField->setCurrentIndex(-1);
   main->Logic->setCurrentIndex(-1);
   Apply();
 
-  ASSERT_EQ(Messages(), (std::vector<QString>{"Please supply a reference to the new Address Book."}));
+  ASSERT_EQ(Messages(),
+            (std::vector<QString>{"Please supply a reference to the new Address Book."}));
   const auto& shown = services.messages.shown.front();
   EXPECT_EQ(shown.title, kAppTitle);
   EXPECT_EQ(shown.icon, MessageIcon::Critical);
@@ -138,10 +141,11 @@ TEST_P(ApplyFieldNumber, StoredCountedFromZeroAndShownCountedFromOne) {
   EXPECT_EQ(main->eMailField->text(), c.shownAgain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editor, ApplyFieldNumber,
-                         ::testing::Values(FieldNumberCase{"5", "4", "5"}, FieldNumberCase{"1", "0", "1"},
-                                           FieldNumberCase{"20", "19", "20"}, FieldNumberCase{" 7th", "6", "7"},
-                                           FieldNumberCase{"2.5", "2", "3"}, FieldNumberCase{"1.4", "0", "1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Editor, ApplyFieldNumber,
+    ::testing::Values(FieldNumberCase{"5", "4", "5"}, FieldNumberCase{"1", "0", "1"},
+                      FieldNumberCase{"20", "19", "20"}, FieldNumberCase{" 7th", "6", "7"},
+                      FieldNumberCase{"2.5", "2", "3"}, FieldNumberCase{"1.4", "0", "1"}));
 
 TEST_F(ApplyTest, UpdateWritesTheTenValuesInOrderAndShowsTheFirstEntry) {
   StartEditing();
@@ -155,18 +159,20 @@ TEST_F(ApplyTest, UpdateWritesTheTenValuesInOrderAndShowsTheFirstEntry) {
   Apply();
 
   ASSERT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(services.messages.shown[0].text,
-            "This reference has already been used ... The information will be updated ... Continue?");
+  EXPECT_EQ(
+      services.messages.shown[0].text,
+      "This reference has already been used ... The information will be updated ... Continue?");
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Question);
   EXPECT_EQ(services.messages.shown[0].buttons, MessageButtons::YesNo);
   const std::string section = "Address Books\\Suppliers";
-  EXPECT_EQ(WrittenKeys(), (std::vector<std::string>{
-                               "Write " + section + " DisplayName", "Write " + section + " Path",
-                               "Write " + section + " EmailField", "Write " + section + " EmailType",
-                               "Write " + section + " DisplayNameFormat", "Write " + section + " SearchField",
-                               "Write " + section + " SearchValue", "Write " + section + " SearchLogic",
-                               "DeleteValue " + section + " SearchValueTwo",
-                               "Write " + section + " OmitBlankAddresses"}));
+  EXPECT_EQ(WrittenKeys(),
+            (std::vector<std::string>{
+                "Write " + section + " DisplayName", "Write " + section + " Path",
+                "Write " + section + " EmailField", "Write " + section + " EmailType",
+                "Write " + section + " DisplayNameFormat", "Write " + section + " SearchField",
+                "Write " + section + " SearchValue", "Write " + section + " SearchLogic",
+                "DeleteValue " + section + " SearchValueTwo",
+                "Write " + section + " OmitBlankAddresses"}));
   EXPECT_EQ(Stored("Suppliers", "EmailType"), "SMTP");
   EXPECT_EQ(Stored("Suppliers", "DisplayNameFormat"), "F L");
   EXPECT_EQ(Stored("Suppliers", "EmailField"), "9");
@@ -324,7 +330,8 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
 
   main.reset();
   Start();
-  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", QStringLiteral("Müller Fax"), "Suppliers"}));
+  EXPECT_EQ(ListEntries(),
+            (std::vector<QString>{"Clients", QStringLiteral("Müller Fax"), "Suppliers"}));
   main->SelectListEntry(1);
   EXPECT_EQ(main->DisplayName->text(), QStringLiteral("Müller Fax"));
   EXPECT_EQ(services.state.SelectedKey, "M\xC3\xBCller Fax");
@@ -351,8 +358,8 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   Apply();
 
   EXPECT_TRUE(Messages().empty());
-  const std::vector<std::string> expected = {"Berlin Fax", "/data/berlin/~phone.isd", "2", "SMTP", "F L",
-                                             "09",         "A",                       "BT", "K",   "Y"};
+  const std::vector<std::string> expected = {
+      "Berlin Fax", "/data/berlin/~phone.isd", "2", "SMTP", "F L", "09", "A", "BT", "K", "Y"};
   std::vector<std::string> stored;
   for (const std::string& key : kTenKeys) stored.push_back(Stored("Berlin Fax", key));
   EXPECT_EQ(stored, expected);

@@ -4,6 +4,8 @@
 // drives the editor and the search features as a user would: typing, clicking, choosing
 // from the drop-down lists.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,12 +22,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/scripted_ui.h"
 #include "ui/categories_window.h"
@@ -42,7 +42,8 @@ class FakeIsamLibrary : public IsamLibrary {
       : fileName_(std::move(fileName)), keys_(std::move(keys)) {
     std::sort(keys_.begin(), keys_.end());
   }
-  int16_t VmxOpen(std::string& fileName, int16_t, int16_t, int32_t& handle, const std::string&) override {
+  int16_t VmxOpen(std::string& fileName, int16_t, int16_t, int32_t& handle,
+                  const std::string&) override {
     calls.push_back("open " + fileName);
     if (fileName != fileName_) return 1;
     handle = 7;
@@ -58,7 +59,8 @@ class FakeIsamLibrary : public IsamLibrary {
     calls.push_back(operation == 8193 ? "keyed" : "next");
     if (handle != 7) return 1;
     if (operation == 8193) {
-      position_ = static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), probe) - keys_.begin());
+      position_ = static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), probe) -
+                                           keys_.begin());
       return 0;
     }
     if (position_ >= keys_.size()) return 1;
@@ -187,7 +189,8 @@ class EditorTest : public ::testing::Test {
   }
   std::vector<QString> ListEntries() const {
     std::vector<QString> texts;
-    for (int row = 0; row < main->ExistingABList->count(); ++row) texts.push_back(main->ExistingABList->item(row)->text());
+    for (int row = 0; row < main->ExistingABList->count(); ++row)
+      texts.push_back(main->ExistingABList->item(row)->text());
     return texts;
   }
   QString ShownEntry() const {

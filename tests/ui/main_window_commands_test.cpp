@@ -39,13 +39,15 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   services.store.log.clear();
   State().IgnoreNextResize = false;
 
-  const Trigger ignored[] = {
-      ButtonTrigger("Modify", 0),          ButtonTrigger("Delete", 1),
-      ButtonTrigger("Advanced", 3),        ButtonTrigger("Help", 10),
-      ButtonTrigger("Close", 2),           MenuTrigger("menu Modify", &MainWindow::mFileModify),
-      MenuTrigger("menu Delete", &MainWindow::mFileDelete),
-      MenuTrigger("menu Advanced", &MainWindow::mFileAdvanced),
-      MenuTrigger("menu Exit", &MainWindow::mFileExit)};
+  const Trigger ignored[] = {ButtonTrigger("Modify", 0),
+                             ButtonTrigger("Delete", 1),
+                             ButtonTrigger("Advanced", 3),
+                             ButtonTrigger("Help", 10),
+                             ButtonTrigger("Close", 2),
+                             MenuTrigger("menu Modify", &MainWindow::mFileModify),
+                             MenuTrigger("menu Delete", &MainWindow::mFileDelete),
+                             MenuTrigger("menu Advanced", &MainWindow::mFileAdvanced),
+                             MenuTrigger("menu Exit", &MainWindow::mFileExit)};
   for (const Trigger& trigger : ignored) {
     SCOPED_TRACE(trigger.name);
     HoverButton(*window, 9);
@@ -89,7 +91,7 @@ TEST_F(CommandTest, NewReferenceOpensTheWizardOnlyForAStoredYesInThatCase) {
     std::string read;
     bool wizard;
   };
-  const Case cases[] = {{nullptr, "Yes", true}, {"Yes", "Yes", true}, {"No", "No", false},
+  const Case cases[] = {{nullptr, "Yes", true}, {"Yes", "Yes", true},  {"No", "No", false},
                         {"yes", "yes", false},  {"YES", "YES", false}, {"", "", false},
                         {"Yes ", "Yes ", false}};
   Store({"Clients"});
@@ -180,7 +182,8 @@ TEST_F(RemoveTest, YesRemovesTheEntryAndTheSectionThenSelectsTheFirst) {
   ASSERT_EQ(services.messages.shown.size(), 1u);
   const auto& asked = services.messages.shown.front();
   EXPECT_EQ(asked.title, QStringLiteral("Corvane v1.1"));
-  EXPECT_EQ(asked.text, QStringLiteral("Remove the reference ... 'Beta (renamed)' ... Are you Sure?"));
+  EXPECT_EQ(asked.text,
+            QStringLiteral("Remove the reference ... 'Beta (renamed)' ... Are you Sure?"));
   EXPECT_EQ(asked.icon, MessageIcon::Question);
   EXPECT_EQ(asked.buttons, MessageButtons::YesNo);
 
@@ -245,7 +248,8 @@ TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
   Store({"Alpha", "Beta"});
   Start();
   QWidget* list = window->ExistingABList->viewport();
-  const QPoint entry = window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+  const QPoint entry =
+      window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
   QTest::mouseClick(list, Qt::LeftButton, {}, entry);
   QTest::mouseDClick(list, Qt::LeftButton, {}, entry);
   EXPECT_TRUE(State().EditExpanded);
@@ -258,7 +262,8 @@ TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftBut
   Start();
   window->ExistingABList->setCurrentRow(0);
   QWidget* list = window->ExistingABList->viewport();
-  const QPoint over = window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+  const QPoint over =
+      window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
   QTest::mousePress(list, Qt::RightButton, {}, over);
   QTest::mouseRelease(list, Qt::RightButton, {}, over);
   ASSERT_TRUE(window->mFile->isVisible());

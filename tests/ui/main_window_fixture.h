@@ -3,6 +3,8 @@
 // The main window over scripted services, with the classic look it is designed for, and a
 // watcher that answers modal windows (the wizard) from inside their own event loop.
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -16,8 +18,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
@@ -75,7 +75,8 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override { window.reset(); }
 
   void Store(std::initializer_list<const char*> names) {
-    for (const char* name : names) services.AddReference(name, std::string("/data/") + name + "/~phone.isd");
+    for (const char* name : names)
+      services.AddReference(name, std::string("/data/") + name + "/~phone.isd");
   }
 
   MainWindow& Create() {

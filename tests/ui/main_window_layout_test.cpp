@@ -115,9 +115,9 @@ TEST_F(LayoutTest, APendingFlagLetsOneUserResizeStandAndTheNextSnapsBack) {
 }
 
 TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList) {
-  const std::function<void(LayoutTest&)> layouts[] = {
-      [](LayoutTest&) {}, [](LayoutTest& t) { t.Button(0)->click(); },
-      [](LayoutTest& t) { t.Button(3)->click(); }};
+  const std::function<void(LayoutTest&)> layouts[] = {[](LayoutTest&) {},
+                                                      [](LayoutTest& t) { t.Button(0)->click(); },
+                                                      [](LayoutTest& t) { t.Button(3)->click(); }};
   for (const auto& into : layouts) {
     window->CancelNew->click();
     into(*this);

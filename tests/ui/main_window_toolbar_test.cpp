@@ -17,10 +17,12 @@ struct ButtonCase {
   double left;
   const char* tag;
 };
-constexpr ButtonCase kButtons[] = {
-    {9, 8, "Define A New Reference"}, {0, 390, "Modify Selected Reference"},
-    {1, 800, "Delete Selected Reference"}, {3, 1200, "Advanced Filtering"},
-    {10, 1620, "Help"}, {2, 2040, "Close"}};
+constexpr ButtonCase kButtons[] = {{9, 8, "Define A New Reference"},
+                                   {0, 390, "Modify Selected Reference"},
+                                   {1, 800, "Delete Selected Reference"},
+                                   {3, 1200, "Advanced Filtering"},
+                                   {10, 1620, "Help"},
+                                   {2, 2040, "Close"}};
 
 class ToolbarTest : public MainWindowTest {
  public:
@@ -50,7 +52,8 @@ TEST_F(ToolbarTest, TheTipLiesBelowItsButtonInTheSystemsTooltipColours) {
   EXPECT_EQ(window->Timer1->interval(), 4000);
   for (const ButtonCase& button : kButtons) {
     SCOPED_TRACE(button.tag);
-    EXPECT_EQ(Button(button.index)->objectName(), QStringLiteral("toolbutton(%1)").arg(button.index));
+    EXPECT_EQ(Button(button.index)->objectName(),
+              QStringLiteral("toolbutton(%1)").arg(button.index));
     EXPECT_EQ(Button(button.index)->size(), QSize(24, 22));
     Hover(button.index);
     QLineEdit* tip = window->ToolTip1;
@@ -69,8 +72,7 @@ TEST_F(ToolbarTest, TheTipLiesBelowItsButtonInTheSystemsTooltipColours) {
 }
 
 TEST_F(ToolbarTest, AWideTipMovesLeftInStepsOfTenUntilItEndsBeforeTheLimit) {
-  const QString texts[] = {QStringLiteral("Advanced Filtering"),
-                           QString(60, u'W'),
+  const QString texts[] = {QStringLiteral("Advanced Filtering"), QString(60, u'W'),
                            QString(200, u'W')};
   const double start = 30 + 1200 + 500;
   const double limit = 30 + 7185 - 100;
@@ -96,9 +98,13 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
     bool forgets;  // the remembered index goes back to 200 and the timer stops
   };
   const Case cases[] = {
-      {"toolbar background", [](ToolbarTest& t) { t.MoveOver(t.window->ToolBar, t.ToolBarBackground()); }, true},
-      {"frame background", [](ToolbarTest& t) { t.MoveOver(t.window->Frame2, t.FrameBackground()); }, true},
-      {"list", [](ToolbarTest& t) { t.MoveOver(t.window->ExistingABList->viewport(), QPoint(30, 10)); }, false},
+      {"toolbar background",
+       [](ToolbarTest& t) { t.MoveOver(t.window->ToolBar, t.ToolBarBackground()); }, true},
+      {"frame background",
+       [](ToolbarTest& t) { t.MoveOver(t.window->Frame2, t.FrameBackground()); }, true},
+      {"list",
+       [](ToolbarTest& t) { t.MoveOver(t.window->ExistingABList->viewport(), QPoint(30, 10)); },
+       false},
       {"timer tick",
        [](ToolbarTest& t) {
          QTest::qWait(60);

@@ -3,20 +3,19 @@
 // The windows over the real portable store in a file of the test's own, with scripted
 // dialogs, so that a test sees what the user would see and what the file holds afterwards.
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/qt/text_codec.h"
 #include "platform/settings_store.h"
@@ -36,7 +35,8 @@ inline std::string StoreContents(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     std::vector<std::string> tables;
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &query, nullptr);
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", -1, &query,
+                       nullptr);
     while (sqlite3_step(query) == SQLITE_ROW) {
       tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
     }

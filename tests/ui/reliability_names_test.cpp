@@ -39,8 +39,12 @@ const OddName kOddNames[] = {
     {"Characters255", std::string(255, 'n'), Outcome::Listed},
     {"Characters256", std::string(256, 'n'), Outcome::Refused, "longer than 255 characters"},
     {"NonAscii255Characters", Times("\xC3\xBC", 255), Outcome::Listed},
-    {"NonAscii256Characters", Times("\xC3\xBC", 256), Outcome::Refused, "longer than 255 characters"},
-    {"NonAscii", "M\xC3\xBCller & S\xC3\xB8n \xE2\x80\x94 Stra\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC", Outcome::Listed},
+    {"NonAscii256Characters", Times("\xC3\xBC", 256), Outcome::Refused,
+     "longer than 255 characters"},
+    {"NonAscii",
+     "M\xC3\xBCller & S\xC3\xB8n \xE2\x80\x94 Stra\xC3\x9F"
+     "e \xE6\x97\xA5\xE6\x9C\xAC",
+     Outcome::Listed},
     {"Quotes", "Say \"Hi\" and 'Bye'", Outcome::Listed},
     {"PercentSigns", "100% %s %n %d %%", Outcome::Listed},
     {"DotDot", "..", Outcome::Listed},
@@ -60,7 +64,8 @@ Snapshot Take(SettingsStore& store) {
   ReferenceStore references(store);
   snapshot.sections = store.ListSubsections(kApplication, kAddressBooks);
   std::sort(snapshot.sections.begin(), snapshot.sections.end());
-  for (const std::string& name : snapshot.sections) snapshot.paths[name] = references.ReadKey(name, "Path");
+  for (const std::string& name : snapshot.sections)
+    snapshot.paths[name] = references.ReadKey(name, "Path");
   snapshot.wizardPreference = references.ReadWizardPreference();
   snapshot.defaultFolder = references.ReadDefaultFolder();
   return snapshot;

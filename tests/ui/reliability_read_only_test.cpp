@@ -11,17 +11,22 @@ namespace {
 
 enum class ReadOnly { File, Folder };
 
-void PrintTo(ReadOnly place, std::ostream* out) { *out << (place == ReadOnly::File ? "File" : "Folder"); }
+void PrintTo(ReadOnly place, std::ostream* out) {
+  *out << (place == ReadOnly::File ? "File" : "Folder");
+}
 
-class ReadOnlyStoreWindows : public StoreWindowTest, public ::testing::WithParamInterface<ReadOnly> {
+class ReadOnlyStoreWindows : public StoreWindowTest,
+                             public ::testing::WithParamInterface<ReadOnly> {
  protected:
   void SetUp() override {
     SaveReference("Clients");
     SaveReference("Suppliers", "/data/other/~phone.isd");
-    OpenSqliteSettingsStore(StorePath())->WriteValue(kApplication, kMainSection, kWizardPreferenceKey, "Yes");
+    OpenSqliteSettingsStore(StorePath())
+        ->WriteValue(kApplication, kMainSection, kWizardPreferenceKey, "Yes");
     before_ = ReadBytes(StorePath());
     const std::string& file = StorePath();
-    guard_ = Unwritable::Make(GetParam() == ReadOnly::File ? file : file.substr(0, file.rfind('/')));
+    guard_ =
+        Unwritable::Make(GetParam() == ReadOnly::File ? file : file.substr(0, file.rfind('/')));
     if (!guard_) GTEST_SKIP() << Unwritable::kUnavailable;
     Start();
     ASSERT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
@@ -46,7 +51,8 @@ class ReadOnlyStoreWindows : public StoreWindowTest, public ::testing::WithParam
   // Only the question; the rest of the script comes after it.
   void AnswerYes() { messages.answers.push_back(MessageAnswer::Yes); }
   void DropQuestions() {
-    std::erase_if(messages.shown, [](const auto& shown) { return shown.icon == MessageIcon::Question; });
+    std::erase_if(messages.shown,
+                  [](const auto& shown) { return shown.icon == MessageIcon::Question; });
   }
 
  private:
@@ -127,8 +133,9 @@ TEST_P(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unwritable, ReadOnlyStoreWindows,
-                         ::testing::Values(ReadOnly::File, ReadOnly::Folder),
-                         [](const auto& info) { return info.param == ReadOnly::File ? "File" : "Folder"; });
+                         ::testing::Values(ReadOnly::File, ReadOnly::Folder), [](const auto& info) {
+                           return info.param == ReadOnly::File ? "File" : "Folder";
+                         });
 
 }  // namespace
 }  // namespace corvane::testing

@@ -37,8 +37,9 @@ struct SamplePhonebook {
   SamplePhonebook() {
     const std::string sample = std::string(CORVANE_SOURCE_DIR) + "/tools/sample/";
     std::string error;
-    built = folder.isValid() && vbis4032::BuildPhonebookFolder(sample + "phonebook.csv", sample + "categories.txt",
-                                                               folder.path().toStdString(), error);
+    built = folder.isValid() &&
+            vbis4032::BuildPhonebookFolder(sample + "phonebook.csv", sample + "categories.txt",
+                                           folder.path().toStdString(), error);
     if (!built) std::fprintf(stderr, "screens_editor: no sample phonebook: %s\n", error.c_str());
     path = QDir(folder.path()).filePath(QStringLiteral("~phone.isd")).toStdString();
   }
@@ -87,7 +88,8 @@ CORVANE_SCENE(editor_new_reference) {
   stage.Services().store.Put("Main", "Corvane Wizard", "No");
   MainWindow& main = stage.Main();
   main.RunCommand(3);
-  stage.Services().fileDialogs.answers.push_back(QStringLiteral("/home/ann/phonebooks/club/~phone.isd"));
+  stage.Services().fileDialogs.answers.push_back(
+      QStringLiteral("/home/ann/phonebooks/club/~phone.isd"));
   main.RunCommand(9);
   stage.Save(main, QStringLiteral("editor-new-reference"));
 }

@@ -72,15 +72,17 @@ void FillIn(Stage& stage, AddWizard& wizard, const QString& description, bool sh
 // before Finish would save.
 CORVANE_SCENE(wizard_help_walk) {
   corvane::MainWindow& main = stage.Main();
-  WithWizard(stage, [&main] { main.ShowWizard(-1); }, [&stage](AddWizard& wizard) {
-    for (int page : {0, 1, 4}) {
-      Shoot(stage, wizard, page);
-      Next(wizard);
-    }
-    FillIn(stage, wizard, QStringLiteral("Fax numbers of the club"), true);
-    Shoot(stage, wizard, 9);
-    wizard.Command3->click();
-  });
+  WithWizard(
+      stage, [&main] { main.ShowWizard(-1); },
+      [&stage](AddWizard& wizard) {
+        for (int page : {0, 1, 4}) {
+          Shoot(stage, wizard, page);
+          Next(wizard);
+        }
+        FillIn(stage, wizard, QStringLiteral("Fax numbers of the club"), true);
+        Shoot(stage, wizard, 9);
+        wizard.Command3->click();
+      });
 }
 
 // A first run: with no reference listed the last page asks for the service and Finish
@@ -88,13 +90,15 @@ CORVANE_SCENE(wizard_help_walk) {
 CORVANE_SCENE(wizard_last_page) {
   corvane::MainWindow& main = stage.Main();
   main.ExistingABList->clear();
-  WithWizard(stage, [&main] { main.ShowWizard(-1); }, [&stage](AddWizard& wizard) {
-    for (int step = 0; step < 3; ++step) Next(wizard);
-    FillIn(stage, wizard, QStringLiteral("My Clients"), false);
-    Next(wizard);
-    Shoot(stage, wizard, 10);
-    Next(wizard);
-  });
+  WithWizard(
+      stage, [&main] { main.ShowWizard(-1); },
+      [&stage](AddWizard& wizard) {
+        for (int step = 0; step < 3; ++step) Next(wizard);
+        FillIn(stage, wizard, QStringLiteral("My Clients"), false);
+        Next(wizard);
+        Shoot(stage, wizard, 10);
+        Next(wizard);
+      });
   stage.Settle();
   stage.Save(main, QStringLiteral("wizard-first-run-finished"));
 }
@@ -103,9 +107,11 @@ CORVANE_SCENE(wizard_last_page) {
 // that turns the wizard off.
 CORVANE_SCENE(wizard_new_reference) {
   corvane::MainWindow& main = stage.Main();
-  WithWizard(stage, [&main] { main.RunCommand(9); }, [&stage](AddWizard& wizard) {
-    stage.Settle();
-    stage.Save(wizard, QStringLiteral("wizard-new-reference"));
-    wizard.Command3->click();
-  });
+  WithWizard(
+      stage, [&main] { main.RunCommand(9); },
+      [&stage](AddWizard& wizard) {
+        stage.Settle();
+        stage.Save(wizard, QStringLiteral("wizard-new-reference"));
+        wizard.Command3->click();
+      });
 }

@@ -98,9 +98,7 @@ void Stage::Save(const QPixmap& picture, const QString& name) {
 
 using corvane::screens::Stage;
 
-CORVANE_SCENE(main_collapsed) {
-  stage.Save(stage.Main(), QStringLiteral("main-collapsed"));
-}
+CORVANE_SCENE(main_collapsed) { stage.Save(stage.Main(), QStringLiteral("main-collapsed")); }
 
 CORVANE_SCENE(main_tooltip) {
   corvane::MainWindow& main = stage.Main();

@@ -56,8 +56,8 @@ int AddScene(const char* name, Scene scene);
 
 }  // namespace corvane::screens
 
-#define CORVANE_SCENE(name)                                                            \
-  static void CorvaneScene_##name(::corvane::screens::Stage& stage);                   \
-  [[maybe_unused]] static const int corvaneSceneAdded_##name =                         \
-      ::corvane::screens::AddScene(#name, CorvaneScene_##name);                        \
+#define CORVANE_SCENE(name)                                          \
+  static void CorvaneScene_##name(::corvane::screens::Stage& stage); \
+  [[maybe_unused]] static const int corvaneSceneAdded_##name =       \
+      ::corvane::screens::AddScene(#name, CorvaneScene_##name);      \
   static void CorvaneScene_##name(::corvane::screens::Stage& stage)

@@ -84,8 +84,8 @@ TEST_F(SearchTest, TypedCharactersNeverReachFieldOrLogic) {
 class OverlayTest : public SearchTest {
  protected:
   void SetUp() override {
-    isam = std::make_unique<FakeIsamLibrary>("/data/phone/~phone",
-                                             std::vector<std::string>{"Red", "Blue", "Caf\xE9", "Blue", "Green"});
+    isam = std::make_unique<FakeIsamLibrary>(
+        "/data/phone/~phone", std::vector<std::string>{"Red", "Blue", "Caf\xE9", "Blue", "Green"});
     services.isam = isam.get();
   }
   std::unique_ptr<FakeIsamLibrary> isam;
@@ -95,7 +95,8 @@ TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
   StartAdvanced();
   Choose(main->SearchField, "Overlay");
 
-  EXPECT_EQ(Entries(main->OverlayList), (std::vector<QString>{"Blue", QStringLiteral("Café"), "Green", "Red"}));
+  EXPECT_EQ(Entries(main->OverlayList),
+            (std::vector<QString>{"Blue", QStringLiteral("Café"), "Green", "Red"}));
   EXPECT_TRUE(main->OverlayList->isVisible());
   EXPECT_TRUE(main->SearchValue->isHidden());
   EXPECT_EQ(main->OverlayList->x(), main->SearchValue->x());
@@ -168,7 +169,8 @@ struct EmptyWalkCase {
 };
 void PrintTo(const EmptyWalkCase& c, std::ostream* os) { *os << c.label; }
 
-class OverlayWithoutValues : public SearchTest, public ::testing::WithParamInterface<EmptyWalkCase> {
+class OverlayWithoutValues : public SearchTest,
+                             public ::testing::WithParamInterface<EmptyWalkCase> {
  protected:
   void SetUp() override {
     if (!GetParam().missingLibrary) {
@@ -191,12 +193,14 @@ TEST_P(OverlayWithoutValues, ShowsTheEmptyListWithTheFocus) {
   EXPECT_EQ(main->Logic->currentText(), "=");
   EXPECT_TRUE(services.messages.shown.empty());
   if (isam) {
-    EXPECT_EQ(isam->calls, (std::vector<std::string>{"open /data/phone/~phone", "bof", "next", "close"}));
+    EXPECT_EQ(isam->calls,
+              (std::vector<std::string>{"open /data/phone/~phone", "bof", "next", "close"}));
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Search, OverlayWithoutValues,
-                         ::testing::Values(EmptyWalkCase{"NoValueFound", false}, EmptyWalkCase{"MissingLibrary", true}),
+                         ::testing::Values(EmptyWalkCase{"NoValueFound", false},
+                                           EmptyWalkCase{"MissingLibrary", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -40,12 +40,14 @@ struct DescriptionCase {
 void PrintTo(const DescriptionCase& c, std::ostream* os) { *os << c.name; }
 
 const DescriptionCase kDescriptions[] = {
-    {"Listed", "Office", false, MessageIcon::Information, "This description has already been used."},
+    {"Listed", "Office", false, MessageIcon::Information,
+     "This description has already been used."},
     {"ListedInOtherCase", "OFFICE", false, MessageIcon::Information,
      "This description has already been used."},
     {"ListedPlusBlank", "office ", true, MessageIcon::Information, ""},
     {"StoredButUnlisted", "Unlisted", true, MessageIcon::Information, ""},
-    {"LeadingBackslash", "\\Office", false, MessageIcon::Critical, "This description cannot be used."},
+    {"LeadingBackslash", "\\Office", false, MessageIcon::Critical,
+     "This description cannot be used."},
     {"EmptyLevel", "Home\\\\Office", false, MessageIcon::Critical,
      "This description cannot be used."},
 };
@@ -58,7 +60,8 @@ TEST_P(WizardDescriptionTest, RefusesNamesTheListOrTheStoreAlreadyHolds) {
   ListReference("Office");
   services.AddReference("Unlisted");
   Open(5);
-  FillIn(QStringLiteral("/data/~phone.isd"), QString::fromLatin1(c.description), QStringLiteral("1"));
+  FillIn(QStringLiteral("/data/~phone.isd"), QString::fromLatin1(c.description),
+         QStringLiteral("1"));
   if (c.accepted) {
     EXPECT_EQ(ShownPage(), 8);
     EXPECT_TRUE(services.messages.shown.empty());
@@ -68,7 +71,8 @@ TEST_P(WizardDescriptionTest, RefusesNamesTheListOrTheStoreAlreadyHolds) {
   EXPECT_EQ(wizard->focusWidget(), wizard->DisplayName);
   ASSERT_EQ(services.messages.shown.size(), 1u);
   const auto& message = services.messages.shown.front();
-  EXPECT_TRUE(message.text.startsWith(QString::fromLatin1(c.messageStart))) << message.text.toStdString();
+  EXPECT_TRUE(message.text.startsWith(QString::fromLatin1(c.messageStart)))
+      << message.text.toStdString();
   EXPECT_EQ(message.icon, c.icon);
   EXPECT_EQ(message.title, "Corvane v1.1");
   if (c.icon == MessageIcon::Critical) {
@@ -107,9 +111,9 @@ struct FieldCase {
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 const FieldCase kFields[] = {
-    {"0", false, ""},     {"21", false, ""},    {"", false, ""},      {"abc", false, ""},
-    {"-3", false, ""},    {"20.4", false, ""},  {"1", true, "0"},     {"20", true, "19"},
-    {"7abc", true, "6"},  {"  7", true, "6"},   {"2.5", true, "2"},   {"19.6", true, "19"},
+    {"0", false, ""},    {"21", false, ""},   {"", false, ""},    {"abc", false, ""},
+    {"-3", false, ""},   {"20.4", false, ""}, {"1", true, "0"},   {"20", true, "19"},
+    {"7abc", true, "6"}, {"  7", true, "6"},  {"2.5", true, "2"}, {"19.6", true, "19"},
 };
 
 class WizardFieldTest : public WizardTest, public ::testing::WithParamInterface<FieldCase> {};
@@ -118,7 +122,8 @@ TEST_P(WizardFieldTest, KeepsPageSevenUnlessTheNumberLiesFromOneToTwenty) {
   const FieldCase& c = GetParam();
   ListReference("Office");
   Open(5);
-  FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Clients"), QString::fromLatin1(c.text));
+  FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Clients"),
+         QString::fromLatin1(c.text));
   EXPECT_TRUE(services.messages.shown.empty());
   if (!c.passes) {
     EXPECT_EQ(ShownPage(), 7);

@@ -24,10 +24,10 @@ TEST_F(WizardFinishTest, WritesNineValuesInOrderAndLeavesSearchValueTwo) {
   ASSERT_FALSE(wizard->isVisible());
 
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"DisplayName", "Clients"},  {"Path", "/data/phone/~phone.isd"},
-      {"EmailField", "19"},        {"EmailType", "SMTP"},
+      {"DisplayName", "Clients"},   {"Path", "/data/phone/~phone.isd"},
+      {"EmailField", "19"},         {"EmailType", "SMTP"},
       {"DisplayNameFormat", "F L"}, {"SearchField", ""},
-      {"SearchValue", ""},         {"SearchLogic", ""},
+      {"SearchValue", ""},          {"SearchLogic", ""},
       {"OmitBlankAddresses", "N"},
   };
   std::vector<std::pair<std::string, std::string>> written;

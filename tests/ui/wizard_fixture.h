@@ -3,6 +3,8 @@
 // A main window over scripted services and a wizard opened on it, shown but not run
 // modally, so a test clicks through it as a user would and looks at it between clicks.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,8 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"

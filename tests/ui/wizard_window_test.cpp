@@ -79,7 +79,8 @@ TEST_F(WizardWindowTest, ControlsCarryTheirNamesAndPlaces) {
   }
   EXPECT_EQ(wizard->findChildren<QGroupBox*>(QRegularExpression("^Frame\\(\\d+\\)$")).size(), 11);
   EXPECT_EQ(wizard->NormalFeatures->text(), "I Would Prefer the standard features of Corvane");
-  EXPECT_EQ(wizard->Label3->text(), "Telephone Number Field [1-20] Containing Electronic Address ...");
+  EXPECT_EQ(wizard->Label3->text(),
+            "Telephone Number Field [1-20] Containing Electronic Address ...");
   EXPECT_EQ(wizard->AddService->text(), "Add This Service Now");
   EXPECT_FALSE(wizard->Picture1->pixmap().isNull());
   EXPECT_FALSE(wizard->Picture2->pixmap().isNull());
@@ -96,8 +97,9 @@ TEST_F(WizardWindowTest, PagesUseTheirFontsAndColours) {
   EXPECT_EQ(subHeader.pixelSize(), 11);
   EXPECT_EQ(wizard->SubHdr[4]->palette().color(QPalette::WindowText), QColor(0, 0, 128));
   EXPECT_EQ(wizard->SubHdr[10]->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-  for (QWidget* w : {static_cast<QWidget*>(wizard->Frame[10]), static_cast<QWidget*>(wizard->BigLabel[10]),
-                     static_cast<QWidget*>(wizard->Header[10]), static_cast<QWidget*>(wizard->SubHdr[10])}) {
+  for (QWidget* w :
+       {static_cast<QWidget*>(wizard->Frame[10]), static_cast<QWidget*>(wizard->BigLabel[10]),
+        static_cast<QWidget*>(wizard->Header[10]), static_cast<QWidget*>(wizard->SubHdr[10])}) {
     EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(255, 255, 192));
   }

@@ -36,7 +36,8 @@ class PictureIconEngine final : public QIconEngine {
     // The disabled and selected looks are the style's, as for any other icon.
     if (mode != QIcon::Normal) {
       QStyleOption option;
-      if (QStyle* style = QApplication::style()) drawn = style->generatedIconPixmap(mode, drawn, &option);
+      if (QStyle* style = QApplication::style())
+        drawn = style->generatedIconPixmap(mode, drawn, &option);
     }
     return drawn;
   }
