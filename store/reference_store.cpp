@@ -2,11 +2,7 @@
 
 namespace corvane {
 
-namespace {
-
-constexpr char kSearchValueTwo[] = "SearchValueTwo";
-
-}  // namespace
+using namespace reference_keys;
 
 std::string ReferenceStore::SectionFor(const std::string& name) {
   return std::string(kAddressBooks) + "\\" + name;
@@ -35,15 +31,15 @@ void ReferenceStore::WriteWizardReference(const std::string& name, const std::st
     auto write = [&](const char* key, const std::string& value) {
       store_.WriteValue(kApplication, section, key, value);
     };
-    write("DisplayName", name);
-    write("Path", path);
-    write("EmailField", emailField);
-    write("EmailType", "SMTP");
-    write("DisplayNameFormat", displayNameFormat);
-    write("SearchField", "");
-    write("SearchValue", "");
-    write("SearchLogic", "");
-    write("OmitBlankAddresses", "N");
+    write(kDisplayName, name);
+    write(kPath, path);
+    write(kEmailField, emailField);
+    write(kEmailType, kEmailTypeSmtp);
+    write(kDisplayNameFormat, displayNameFormat);
+    write(kSearchField, "");
+    write(kSearchValue, "");
+    write(kSearchLogic, "");
+    write(kOmitBlankAddresses, "N");
   });
 }
 
@@ -55,20 +51,20 @@ void ReferenceStore::WriteEditorReference(const ReferenceSettings& values) {
     auto write = [&](const char* key, const std::string& value) {
       store_.WriteValue(kApplication, section, key, value);
     };
-    write("DisplayName", values.DisplayName);
-    write("Path", values.Path);
-    write("EmailField", values.EmailField);
-    write("EmailType", "SMTP");
-    write("DisplayNameFormat", values.DisplayNameFormat);
-    write("SearchField", values.SearchField);
-    write("SearchValue", values.SearchValue);
-    write("SearchLogic", values.SearchLogic);
+    write(kDisplayName, values.DisplayName);
+    write(kPath, values.Path);
+    write(kEmailField, values.EmailField);
+    write(kEmailType, kEmailTypeSmtp);
+    write(kDisplayNameFormat, values.DisplayNameFormat);
+    write(kSearchField, values.SearchField);
+    write(kSearchValue, values.SearchValue);
+    write(kSearchLogic, values.SearchLogic);
     if (values.SearchLogic == "BT") {
       write(kSearchValueTwo, values.SearchValueTwo);
     } else if (!store_.ReadValue(kApplication, section, kSearchValueTwo, "").empty()) {
       store_.DeleteValue(kApplication, section, kSearchValueTwo);
     }
-    write("OmitBlankAddresses", values.OmitBlankAddresses);
+    write(kOmitBlankAddresses, values.OmitBlankAddresses);
   });
 }
 
@@ -82,16 +78,16 @@ void ReferenceStore::DeleteReference(const std::string& name) {
 
 ReferenceSettings ReferenceStore::ReadReference(const std::string& name) const {
   ReferenceSettings values;
-  values.DisplayName = ReadKey(name, "DisplayName");
-  values.Path = ReadKey(name, "Path");
-  values.EmailField = ReadKey(name, "EmailField");
-  values.EmailType = ReadKey(name, "EmailType");
-  values.DisplayNameFormat = ReadKey(name, "DisplayNameFormat");
-  values.SearchField = ReadKey(name, "SearchField");
-  values.SearchValue = ReadKey(name, "SearchValue");
-  values.SearchLogic = ReadKey(name, "SearchLogic");
+  values.DisplayName = ReadKey(name, kDisplayName);
+  values.Path = ReadKey(name, kPath);
+  values.EmailField = ReadKey(name, kEmailField);
+  values.EmailType = ReadKey(name, kEmailType);
+  values.DisplayNameFormat = ReadKey(name, kDisplayNameFormat);
+  values.SearchField = ReadKey(name, kSearchField);
+  values.SearchValue = ReadKey(name, kSearchValue);
+  values.SearchLogic = ReadKey(name, kSearchLogic);
   if (values.SearchLogic == "BT") values.SearchValueTwo = ReadKey(name, kSearchValueTwo);
-  values.OmitBlankAddresses = ReadKey(name, "OmitBlankAddresses");
+  values.OmitBlankAddresses = ReadKey(name, kOmitBlankAddresses);
   return values;
 }
 
@@ -99,7 +95,7 @@ std::vector<std::string> ReferenceStore::ListReferences() const {
   // Enumeration first, then each name's Path, as the provider's listing does; the store
   // may hand over both at once.
   std::vector<std::string> names;
-  store_.VisitSubsectionsWithValue(kApplication, kAddressBooks, "Path", "",
+  store_.VisitSubsectionsWithValue(kApplication, kAddressBooks, kPath, "",
                                    [&](std::string_view name, std::string_view path) {
                                      if (PathNamesPhonebook(path)) names.emplace_back(name);
                                    });
@@ -116,6 +112,10 @@ void ReferenceStore::WriteWizardPreference(const std::string& value) {
 
 std::string ReferenceStore::ReadDefaultFolder() const {
   return store_.ReadValue(kApplication, kSettingsSection, kDefaultFolderKey, "");
+}
+
+std::string ReferenceStore::ReadPhonebookAccess() const {
+  return store_.ReadValue(kApplication, kSettingsSection, kPhonebookAccessKey, "");
 }
 
 }  // namespace corvane

@@ -17,6 +17,26 @@ inline constexpr char kMainSection[] = "Main";
 inline constexpr char kWizardPreferenceKey[] = "Corvane Wizard";
 inline constexpr char kSettingsSection[] = "Settings";
 inline constexpr char kDefaultFolderKey[] = "DefaultFolder";
+// The phonebook library's access text, a setting of its own in section "Settings".
+inline constexpr char kPhonebookAccessKey[] = "PhonebookAccess";
+
+// The stored keys of a reference, each named like its ReferenceSettings field. The provider
+// reads these names, so they must be exact.
+namespace reference_keys {
+inline constexpr char kDisplayName[] = "DisplayName";
+inline constexpr char kPath[] = "Path";
+inline constexpr char kEmailField[] = "EmailField";
+inline constexpr char kEmailType[] = "EmailType";
+inline constexpr char kDisplayNameFormat[] = "DisplayNameFormat";
+inline constexpr char kSearchField[] = "SearchField";
+inline constexpr char kSearchValue[] = "SearchValue";
+inline constexpr char kSearchLogic[] = "SearchLogic";
+inline constexpr char kSearchValueTwo[] = "SearchValueTwo";
+inline constexpr char kOmitBlankAddresses[] = "OmitBlankAddresses";
+}  // namespace reference_keys
+
+// The only EmailType either writer stores.
+inline constexpr char kEmailTypeSmtp[] = "SMTP";
 
 // The ten stored texts of one reference, under keys of the same names.
 struct ReferenceSettings {
@@ -74,6 +94,8 @@ class ReferenceStore {
   void WriteWizardPreference(const std::string& value);  // throws StoreError
   // "DefaultFolder" of section "Settings", empty when missing.
   std::string ReadDefaultFolder() const;
+  // "PhonebookAccess" of section "Settings", empty when missing.
+  std::string ReadPhonebookAccess() const;
 
   SettingsStore& Store() const { return store_; }
 

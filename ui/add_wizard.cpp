@@ -16,10 +16,11 @@
 #include <QSvgRenderer>
 #include <iterator>
 
-#include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
+#include "store/reference_rules.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/phonebook_file_request.h"
 #include "ui/twips.h"
 #include "ui/wizard/page_texts.h"
 
@@ -305,16 +306,12 @@ void AddWizard::NextStep() {
         DisplayName->setFocus();
         return;
       }
-      // The store matches section names without regard to letter case, so a name that
-      // differs from a listed one only in case would overwrite that reference.
-      for (int row = 0; row < list->count(); ++row) {
-        if (description.compare(list->item(row)->text(), Qt::CaseInsensitive) == 0) {
-          Message(QStringLiteral("This description has already been used."),
-                  MessageIcon::Information);
-          BackStep();
-          DisplayName->setFocus();
-          return;
-        }
+      if (ListedRow(*list, description) >= 0) {
+        Message(QStringLiteral("This description has already been used."),
+                MessageIcon::Information);
+        BackStep();
+        DisplayName->setFocus();
+        return;
       }
       const std::string problem = ReferenceStore::NameProblem(FromQt(description));
       if (!problem.empty()) {
@@ -329,8 +326,7 @@ void AddWizard::NextStep() {
       return;
     }
     case 8: {
-      const double field = ReadAsNumber(FromQt(eMailField->text()));
-      if (field < 1 || field > 20) {
+      if (!IsTelephoneFieldNumber(FromQt(eMailField->text()))) {
         BackStep();
         eMailField->setFocus();
         return;
@@ -380,8 +376,8 @@ void AddWizard::FillPageTexts() {
 bool AddWizard::Finish() {
   const QString description = DisplayName->text();
   const std::string name = FromQt(description);
-  const std::string field = FormatWholeNumber(ReadAsNumber(FromQt(eMailField->text())) - 1);
-  const std::string format = ABDisplayNameFormat[1]->isChecked() ? "F L" : "L, F";
+  const std::string field = StoredEmailField(FromQt(eMailField->text()));
+  const std::string format = DisplayNameFormatCode(ABDisplayNameFormat[1]->isChecked());
   try {
     Services().references.WriteWizardReference(name, FromQt(TBPath->text()), field, format);
   } catch (const StoreError& error) {
@@ -392,7 +388,7 @@ bool AddWizard::Finish() {
   // The path of CurrentReference stays that of the reference last loaded into the editor.
   ReferenceSettings& current = State().CurrentReference;
   current.DisplayName = name;
-  current.EmailType = "SMTP";
+  current.EmailType = kEmailTypeSmtp;
   current.EmailField = field;
   current.DisplayNameFormat = format;
   // Appended without selecting: a selection would load the reference into the editor.
@@ -402,15 +398,8 @@ bool AddWizard::Finish() {
 }
 
 void AddWizard::Browse() {
-  FileDialogRequest request;
-  request.cancelIsFailure = true;
-  request.filter = QStringLiteral("Nimbra Telephone Book File (~phone.isd)|~phone.isd");
-  request.initialFolder = ToQt(Services().references.ReadDefaultFolder());
-  request.title = QStringLiteral(" Selected Desired Telephone Book File.");
-  request.defaultExtension = QStringLiteral(".isd");
-  request.fileName = QStringLiteral("~phone.isd");
-  request.saveStyle = false;
-  const std::optional<QString> chosen = Services().fileDialogs.Ask(this, request);
+  const std::optional<QString> chosen =
+      Services().fileDialogs.Ask(this, PhonebookFileRequest(Services().references, false));
   if (!chosen) return;
   if (main_.TBPath) main_.TBPath->setText(*chosen);
   TBPath->setText(*chosen);

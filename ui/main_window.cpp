@@ -385,7 +385,7 @@ void MainWindow::RemoveNimbraRef() {
   const int row = ExistingABList->row(selected.first());
   state.SelectedKey = FromQt(selected.first()->text());
   state.CurrentReference.DisplayName =
-      services_.references.ReadKey(state.SelectedKey, "DisplayName");
+      services_.references.ReadKey(state.SelectedKey, reference_keys::kDisplayName);
   const QString question = QStringLiteral("Remove the reference ... '") +
                            ToQt(state.CurrentReference.DisplayName) +
                            QStringLiteral("' ... Are you Sure?");
@@ -402,7 +402,8 @@ void MainWindow::RemoveNimbraRef() {
   } catch (const StoreError& error) {
     // The list shows what the store holds: a reference that is still there, and would be
     // listed at the next start, goes back where it was, selected as before.
-    if (PathNamesPhonebook(services_.references.ReadKey(state.SelectedKey, "Path"))) {
+    if (PathNamesPhonebook(
+            services_.references.ReadKey(state.SelectedKey, reference_keys::kPath))) {
       const QSignalBlocker quiet(ExistingABList);
       ExistingABList->insertItem(row, entry);
       ExistingABList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);

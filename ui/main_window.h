@@ -176,7 +176,6 @@ class MainWindow : public QMainWindow {
   void ConnectSearchControls();
 
   // Reference editor and search features.
-  FileDialogRequest PhonebookFileRequest(bool saveStyle) const;
   // The SearchField value Apply stores: empty, or the field number of the shown entry.
   std::string StoredSearchFieldText() const;
   // The search value Apply stores; for "Overlay" a value picked or typed in OverlayList.

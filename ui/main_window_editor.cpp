@@ -13,24 +13,20 @@
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
+#include "store/reference_rules.h"
 #include "store/reference_store.h"
 #include "ui/editor_combo.h"
 #include "ui/main_window.h"
+#include "ui/phonebook_file_request.h"
 #include "ui/twips.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr char kPhonebookFilter[] = "Nimbra Telephone Book File (~phone.isd)|~phone.isd";
-constexpr char kPhonebookDialogTitle[] = " Selected Desired Telephone Book File.";
 constexpr char kDescriptionPrompt[] = "Please Enter a Description.";
 constexpr char kUpdateQuestion[] =
     "This reference has already been used ... The information will be updated ... Continue?";
-
-// The telephone fields a reference can name, counted from 1 as the user types them.
-constexpr double kFirstTelephoneField = 1;
-constexpr double kLastTelephoneField = 20;
 
 }  // namespace
 
@@ -104,24 +100,23 @@ void MainWindow::LoadSelectedReference() {
   QListWidgetItem* entry = selected.isEmpty() ? ExistingABList->currentItem() : selected.first();
   if (!entry) return;
   AppState& state = State();
-  const ReferenceStore& store = services_.references;
 
   // The selection of the stored field below must not run the field choice.
   state.SuppressFieldClick = true;
   overlayTextChosen_ = false;
   state.SelectedKey = FromQt(entry->text());
-  const std::string& name = state.SelectedKey;
+  const ReferenceSettings stored = services_.references.ReadReference(state.SelectedKey);
+  // CurrentReference takes what the look-ups and Apply go on; the search values are shown.
   ReferenceSettings& current = state.CurrentReference;
-  current.DisplayName = store.ReadKey(name, "DisplayName");
-  current.EmailType = store.ReadKey(name, "EmailType");
-  current.EmailField = store.ReadKey(name, "EmailField");
-  current.Path = store.ReadKey(name, "Path");
-  current.DisplayNameFormat = store.ReadKey(name, "DisplayNameFormat");
-  const std::string searchField = store.ReadKey(name, "SearchField");
+  current.DisplayName = stored.DisplayName;
+  current.EmailType = stored.EmailType;
+  current.EmailField = stored.EmailField;
+  current.Path = stored.Path;
+  current.DisplayNameFormat = stored.DisplayNameFormat;
 
   // A stored number that names no field shows as no field at all.
   int fieldRow = -1;
-  if (const std::optional<std::size_t> entryIndex = FindSearchField(searchField)) {
+  if (const std::optional<std::size_t> entryIndex = FindSearchField(stored.SearchField)) {
     const SearchFieldEntry& field = SearchFieldTable()[*entryIndex];
     fieldRow = SearchField->findData(field.fieldNumber);
     if (fieldRow < 0) {
@@ -131,51 +126,36 @@ void MainWindow::LoadSelectedReference() {
   SearchField->setCurrentIndex(fieldRow);
   if (fieldRow < 0) SearchField->setEditText(QString());
 
-  SearchValue->setText(ToQt(store.ReadKey(name, "SearchValue")));
+  SearchValue->setText(ToQt(stored.SearchValue));
 
-  const std::string logic = store.ReadKey(name, "SearchLogic");
   SearchValueTwo->hide();
-  if (const std::optional<LogicDisplay> display = LogicDisplayFor(logic)) {
+  if (const std::optional<LogicDisplay> display = LogicDisplayFor(stored.SearchLogic)) {
     if (display->matchList) {
       LogicMatches();
     } else {
       LogicNormal();
     }
     ShowComboText(Logic, ToQt(display->displayText));
-    if (LogicUsesUpperValue(logic)) {
+    if (LogicUsesUpperValue(stored.SearchLogic)) {
       SearchValueTwo->show();
-      SearchValueTwo->setText(ToQt(store.ReadKey(name, "SearchValueTwo")));
+      SearchValueTwo->setText(ToQt(stored.SearchValueTwo));
     }
   } else {
-    ShowComboText(Logic, ToQt(logic));
+    ShowComboText(Logic, ToQt(stored.SearchLogic));
   }
 
-  OmitChecked->setChecked(store.ReadKey(name, "OmitBlankAddresses") == "Y");
+  OmitChecked->setChecked(stored.OmitBlankAddresses == "Y");
   DisplayName->setText(ToQt(state.SelectedKey));
   TBPath->setText(ToQt(current.Path));
   ShowComboText(EmailType, ToQt(current.EmailType));
-  eMailField->setText(ToQt(FormatWholeNumber(ReadAsNumber(current.EmailField) + 1)));
-  const bool lastNameFirst =
-      !current.DisplayNameFormat.empty() && current.DisplayNameFormat[0] == 'L';
-  ABDisplayNameFormat[lastNameFirst ? 0 : 1]->setChecked(true);
-}
-
-FileDialogRequest MainWindow::PhonebookFileRequest(bool saveStyle) const {
-  FileDialogRequest request;
-  request.cancelIsFailure = true;
-  request.filter = QString::fromLatin1(kPhonebookFilter);
-  request.initialFolder = ToQt(services_.references.ReadDefaultFolder());
-  request.title = QString::fromLatin1(kPhonebookDialogTitle);
-  request.defaultExtension = QStringLiteral(".isd");
-  request.fileName = QStringLiteral("~phone.isd");
-  request.saveStyle = saveStyle;
-  return request;
+  eMailField->setText(ToQt(ShownEmailField(current.EmailField)));
+  ABDisplayNameFormat[ShowsLastNameFirst(current.DisplayNameFormat) ? 0 : 1]->setChecked(true);
 }
 
 void MainWindow::NewReferenceInPanel() {
   std::optional<QString> chosen;
   try {
-    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(false));
+    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, false));
   } catch (const std::exception&) {
     chosen.reset();
   }
@@ -206,7 +186,7 @@ void MainWindow::NewReferenceInPanel() {
 void MainWindow::BrowseForPhonebook() {
   std::optional<QString> chosen;
   try {
-    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(true));
+    chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, true));
   } catch (const std::exception&) {
     return;
   }
@@ -282,35 +262,23 @@ void MainWindow::ApplyReference() {
     return;
   }
 
-  values.EmailType = "SMTP";
+  values.EmailType = kEmailTypeSmtp;
   state.CurrentReference.EmailType = values.EmailType;
 
-  // The provider reads EmailField as one of the twenty telephone fields, 0 to 19; the same
-  // range the wizard accepts.
-  const double typedField = ReadAsNumber(FromQt(eMailField->text()));
-  if (typedField < kFirstTelephoneField || typedField > kLastTelephoneField) {
+  // The same range the wizard accepts.
+  const std::string typedField = FromQt(eMailField->text());
+  if (!IsTelephoneFieldNumber(typedField)) {
     Message(QStringLiteral("Please supply a telephone field number."), MessageIcon::Critical);
     eMailField->setFocus();
     return;
   }
-  values.EmailField = FormatWholeNumber(typedField - 1);
+  values.EmailField = StoredEmailField(typedField);
   state.CurrentReference.EmailField = values.EmailField;
 
-  values.DisplayNameFormat = ABDisplayNameFormat[1]->isChecked() ? "F L" : "L, F";
+  values.DisplayNameFormat = DisplayNameFormatCode(ABDisplayNameFormat[1]->isChecked());
   state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
 
-  // The store finds sections without regard to letter case, so an entry that differs only
-  // in case is the same reference. An exact match wins over one that differs in case.
-  const QString name = DisplayName->text();
-  int existingRow = -1;
-  for (int row = 0; row < ExistingABList->count(); ++row) {
-    const QString entry = ExistingABList->item(row)->text();
-    if (entry == name) {
-      existingRow = row;
-      break;
-    }
-    if (existingRow < 0 && entry.compare(name, Qt::CaseInsensitive) == 0) existingRow = row;
-  }
+  const int existingRow = ListedRow(*ExistingABList, DisplayName->text());
   if (existingRow >= 0) {
     if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question,
                 MessageButtons::YesNo) != MessageAnswer::Yes) {

@@ -28,8 +28,7 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
   std::unique_ptr<ProgramStarter> programs = NativeProgramStarter();
   std::unique_ptr<IsamLibrary> isam = LoadIsamLibrary();
   // The phonebook library's access text is a setting of its own, never part of the program.
-  const std::string accessText =
-      settings.ReadValue(kApplication, kSettingsSection, "PhonebookAccess", "");
+  const std::string accessText = references.ReadPhonebookAccess();
 
   WindowServices services{state,
                           references,

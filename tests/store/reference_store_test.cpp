@@ -206,11 +206,14 @@ TEST(Preferences, DefaultsAndStoredValues) {
   ReferenceStore references(store);
   EXPECT_EQ(references.ReadWizardPreference(), "Yes");
   EXPECT_EQ(references.ReadDefaultFolder(), "");
+  EXPECT_EQ(references.ReadPhonebookAccess(), "");
   references.WriteWizardPreference("No");
   store.Put("Settings", "DefaultFolder", "C:\\Nimbra");
+  store.Put("Settings", "PhonebookAccess", "open sesame");
   EXPECT_EQ(references.ReadWizardPreference(), "No");
   EXPECT_EQ(store.ReadValue("NIMBRA", "Main", "Corvane Wizard", ""), "No");
   EXPECT_EQ(references.ReadDefaultFolder(), "C:\\Nimbra");
+  EXPECT_EQ(references.ReadPhonebookAccess(), "open sesame");
 }
 
 // A reference as a fixture: its name and its Path (nullptr: no Path key at all).

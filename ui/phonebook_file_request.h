@@ -1,0 +1,34 @@
+#pragma once
+
+// The phonebook file dialog in the terms of the file dialog seam.
+
+#include "platform/qt/dialogs.h"
+#include "platform/qt/text_codec.h"
+#include "store/reference_rules.h"
+
+namespace corvane {
+
+inline FileDialogRequest PhonebookFileRequest(const ReferenceStore& references, bool saveStyle) {
+  const PhonebookFileDialog dialog = PhonebookFileDialogFor(references, saveStyle);
+  FileDialogRequest request;
+  request.cancelIsFailure = true;
+  request.filter = ToQt(dialog.filter);
+  request.initialFolder = ToQt(dialog.initialFolder);
+  request.title = ToQt(dialog.title);
+  request.defaultExtension = ToQt(dialog.defaultExtension);
+  request.fileName = ToQt(dialog.fileName);
+  request.saveStyle = dialog.saveStyle;
+  return request;
+}
+
+// The row of the list entry that name would overwrite (see FindListedName), or -1.
+template <typename List>
+int ListedRow(const List& list, const QString& name) {
+  const std::optional<std::size_t> row = FindListedName(
+      static_cast<std::size_t>(list.count()),
+      [&](std::size_t at) { return list.item(static_cast<int>(at))->text(); }, name,
+      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
+  return row ? static_cast<int>(*row) : -1;
+}
+
+}  // namespace corvane
