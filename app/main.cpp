@@ -13,6 +13,9 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   corvane::PrepareApplication(app);
+  // Window managers and Wayland compositors match the window to the installed desktop entry,
+  // and so to its name and icon, by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
 
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
   const std::string problem = settings->Problem();
