@@ -1,0 +1,574 @@
+#include "store/registry_file.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "platform/native_text.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr char kHeader5[] = "Windows Registry Editor Version 5.00";
+constexpr char kHeader4[] = "REGEDIT4";
+
+std::u16string U16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+
+// Registry key names match without regard to letter case.
+bool SameKeyName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return SameKeyName(NativeToUtf16(a), NativeToUtf16(b));
+}
+
+std::u16string AddressBooksPath() {
+  return U16(kRegistryRoot) + u"\\" + U16(kAddressBooksRegistryKey);
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    out.push_back(static_cast<char>(c & 0xFF));
+    out.push_back(static_cast<char>(c >> 8));
+  }
+}
+
+std::u16string Escaped(std::u16string_view text) {
+  std::u16string out;
+  for (char16_t c : text) {
+    if (c == u'\\' || c == u'"') out.push_back(u'\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A line break inside a quoted value would end the line for the registry editor, so such a
+// value is written as its REG_SZ bytes instead.
+std::u16string HexStringData(std::u16string_view text) {
+  static constexpr char16_t kDigits[] = u"0123456789abcdef";
+  std::u16string out = u"hex(1):";
+  std::u16string bytes;
+  auto add = [&](unsigned value) {
+    if (out.size() > 7) out.push_back(u',');
+    out.push_back(kDigits[value >> 4]);
+    out.push_back(kDigits[value & 0xF]);
+  };
+  for (char16_t c : text) {
+    add(c & 0xFF);
+    add(c >> 8);
+  }
+  add(0);
+  add(0);
+  return out;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// ---- Reading.
+
+std::vector<std::u16string> SplitLines(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      lines.push_back(line);
+      line.clear();
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      line.push_back(c);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::u16string Trimmed(std::u16string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
+  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
+  return std::u16string(text.substr(begin, end - begin));
+}
+
+// A quoted text from text[pos] (the opening quote) on; pos ends behind the closing quote.
+std::optional<std::u16string> ReadQuoted(const std::u16string& text, std::size_t& pos) {
+  if (pos >= text.size() || text[pos] != u'"') return std::nullopt;
+  std::u16string out;
+  for (++pos; pos < text.size(); ++pos) {
+    const char16_t c = text[pos];
+    if (c == u'"') {
+      ++pos;
+      return out;
+    }
+    if (c == u'\\' && pos + 1 < text.size()) {
+      const char16_t next = text[++pos];
+      // The registry editor escapes only these two; Wine's also writes \n and \r.
+      if (next == u'\\' || next == u'"') {
+        out.push_back(next);
+      } else if (next == u'n') {
+        out.push_back(u'\n');
+      } else if (next == u'r') {
+        out.push_back(u'\r');
+      } else if (next == u'0') {
+        out.push_back(u'\0');
+      } else {
+        out.push_back(u'\\');
+        out.push_back(next);
+      }
+      continue;
+    }
+    out.push_back(c);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> HexBytes(std::u16string_view list) {
+  std::string bytes;
+  std::size_t i = 0;
+  auto digit = [](char16_t c) -> int {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  };
+  while (i < list.size()) {
+    while (i < list.size() && (list[i] == u' ' || list[i] == u'\t')) ++i;
+    if (i >= list.size()) break;
+    if (i + 1 >= list.size() || digit(list[i]) < 0 || digit(list[i + 1]) < 0) return std::nullopt;
+    bytes.push_back(static_cast<char>(digit(list[i]) * 16 + digit(list[i + 1])));
+    i += 2;
+    while (i < list.size() && (list[i] == u' ' || list[i] == u'\t')) ++i;
+    if (i < list.size()) {
+      if (list[i] != u',') return std::nullopt;
+      ++i;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<StoredReference>> CollectReferences(const ReferenceStore& references,
+                                                              const std::vector<std::string>& names,
+                                                              std::string& error) {
+  std::vector<StoredReference> out;
+  const std::vector<std::string> listed = references.ListReferences();
+  for (const std::string& name : names.empty() ? listed : names) {
+    const std::set<std::string> present = PresentReferenceKeys(references, name);
+    if (present.empty() || !ReferenceStore::NameProblem(name).empty()) {
+      error = "There is no reference named " + Quoted(name) + ".";
+      return std::nullopt;
+    }
+    StoredReference reference{name, {}};
+    for (const std::string& key : ReferenceKeys()) {
+      if (present.count(key)) reference.values.emplace_back(key, references.ReadKey(name, key));
+    }
+    out.push_back(std::move(reference));
+  }
+  return out;
+}
+
+std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
+  std::u16string text = U16(kHeader5) + u"\r\n\r\n";
+  for (const StoredReference& reference : references) {
+    text += u"[" + AddressBooksPath() + u"\\" + NativeToUtf16(reference.name) + u"]\r\n";
+    for (const auto& [key, value] : reference.values) {
+      const std::u16string wide = NativeToUtf16(value);
+      text += u"\"" + Escaped(NativeToUtf16(key)) + u"\"=";
+      if (wide.find_first_of(u"\r\n") != std::u16string::npos) {
+        text += HexStringData(wide);
+      } else {
+        text += u"\"" + Escaped(wide) + u"\"";
+      }
+      text += u"\r\n";
+    }
+    text += u"\r\n";
+  }
+  std::string bytes = "\xFF\xFE";
+  AppendUtf16Le(bytes, text);
+  return bytes;
+}
+
+std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, std::string& error) {
+  std::u16string text;
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    if (bytes.size() % 2 != 0) {
+      error = "The file is cut short: it ends in the middle of a character.";
+      return std::nullopt;
+    }
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = Utf8ToUtf16(bytes.substr(3));
+  } else {
+    text = Windows1252ToUtf16(bytes);
+  }
+
+  std::vector<std::u16string> lines = SplitLines(text);
+  std::size_t next = 0;
+  while (next < lines.size() && Trimmed(lines[next]).empty()) ++next;
+  const std::u16string header = next < lines.size() ? Trimmed(lines[next]) : std::u16string();
+  if (header != U16(kHeader5) && header != U16(kHeader4)) {
+    error = std::string("This is not a registry file: it does not begin with \"") + kHeader5 +
+            "\" or \"" + kHeader4 + "\".";
+    return std::nullopt;
+  }
+  // REGEDIT4 files hold hex(1) texts in the single-byte code page, 5.00 files in UTF-16.
+  const bool oldFormat = header == U16(kHeader4);
+  ++next;
+
+  RegistryFileContents contents;
+  const std::u16string prefix = AddressBooksPath() + u"\\";
+  std::map<std::u16string, std::size_t> byFoldedName;  // index into contents.references
+  StoredReference* current = nullptr;
+  std::string currentKey;  // for notes, the key being read
+  bool currentIgnored = true;
+  bool notedIgnored = false;
+
+  auto fold = [](std::u16string name) {
+    for (char16_t& c : name) c = FoldAscii(c);
+    return name;
+  };
+  auto native = [&](const std::u16string& value, const std::string& where) {
+    bool lossless = true;
+    std::string out = Utf16ToNative(value, &lossless);
+    if (!lossless) {
+      contents.faults.push_back(where +
+                                " holds a character that this system's settings cannot "
+                                "store.");
+    }
+    return out;
+  };
+
+  for (std::size_t i = next; i < lines.size(); ++i) {
+    std::u16string line = Trimmed(lines[i]);
+    if (line.empty() || line[0] == u';') continue;
+    if (line[0] == u'[') {
+      const std::size_t close = line.rfind(u']');
+      if (close == std::u16string::npos) {
+        error = "Line " + std::to_string(i + 1) + " opens a key with \"[\" but does not close it.";
+        return std::nullopt;
+      }
+      std::u16string path = line.substr(1, close - 1);
+      current = nullptr;
+      currentIgnored = true;
+      notedIgnored = false;
+      currentKey = Utf16ToUtf8(path);
+      if (!path.empty() && path[0] == u'-') {
+        contents.notes.push_back("The removal of the key [" + currentKey.substr(1) +
+                                 "] is not carried out.");
+        continue;
+      }
+      if (path.size() <= prefix.size() || !SameKeyName(path.substr(0, prefix.size()), prefix)) {
+        continue;  // noted only when it holds values
+      }
+      const std::u16string wideName = path.substr(prefix.size());
+      if (wideName.find(u'\\') != std::u16string::npos) {
+        contents.notes.push_back("The key [" + currentKey +
+                                 "] lies below a reference and is left out.");
+        notedIgnored = true;
+        continue;
+      }
+      const std::string name = native(wideName, "The name of the key [" + currentKey + "]");
+      currentIgnored = false;
+      const std::u16string folded = fold(wideName);
+      auto found = byFoldedName.find(folded);
+      if (found == byFoldedName.end()) {
+        found = byFoldedName.emplace(folded, contents.references.size()).first;
+        contents.references.push_back({name, {}});
+      }
+      current = &contents.references[found->second];
+      continue;
+    }
+
+    // A value line; hex data may go on over lines that end in a backslash.
+    while (!line.empty() && line.back() == u'\\' && i + 1 < lines.size() &&
+           line.find(u"=hex") != std::u16string::npos) {
+      line.pop_back();
+      line += Trimmed(lines[++i]);
+    }
+    std::size_t pos = 0;
+    std::u16string valueName;
+    if (line[0] == u'@') {
+      pos = 1;
+    } else {
+      std::optional<std::u16string> quoted = ReadQuoted(line, pos);
+      if (!quoted) {
+        error = "Line " + std::to_string(i + 1) + " is neither a key nor a value.";
+        return std::nullopt;
+      }
+      valueName = *quoted;
+    }
+    while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
+    if (pos >= line.size() || line[pos] != u'=') {
+      error = "Line " + std::to_string(i + 1) + " has a value name without \"=\".";
+      return std::nullopt;
+    }
+    ++pos;
+    while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
+    const std::u16string data = line.substr(pos);
+
+    if (currentIgnored) {
+      if (!notedIgnored && !currentKey.empty()) {
+        contents.notes.push_back("The key [" + currentKey +
+                                 "] is not a reference and is left out.");
+        notedIgnored = true;
+      }
+      continue;
+    }
+    const std::string keyName = Utf16ToUtf8(valueName);
+    const std::string where = "The value " + Quoted(keyName) + " of " + Quoted(current->name);
+    bool isReferenceKey = false;
+    for (const std::string& key : ReferenceKeys()) isReferenceKey |= key == keyName;
+    if (!isReferenceKey) {
+      contents.notes.push_back(
+          where + (line[0] == u'@' ? std::string(" (the key's default)") : std::string()) +
+          " is not one of a reference's values and is left out.");
+      continue;
+    }
+
+    std::optional<std::u16string> value;
+    if (!data.empty() && data[0] == u'"') {
+      std::size_t at = 0;
+      value = ReadQuoted(data, at);
+      if (value && !Trimmed(std::u16string_view(data).substr(at)).empty() &&
+          Trimmed(std::u16string_view(data).substr(at))[0] != u';') {
+        value.reset();
+      }
+      if (!value) {
+        error = "Line " + std::to_string(i + 1) + " has a text value that is not closed.";
+        return std::nullopt;
+      }
+    } else if (data == u"-") {
+      contents.notes.push_back("The removal of " + where + " is not carried out.");
+      continue;
+    } else if (data.rfind(u"hex(1):", 0) == 0) {
+      std::optional<std::string> raw = HexBytes(std::u16string_view(data).substr(7));
+      if (!raw) {
+        error = "Line " + std::to_string(i + 1) + " has hex data that cannot be read.";
+        return std::nullopt;
+      }
+      std::u16string decoded;
+      if (oldFormat) {
+        decoded = Windows1252ToUtf16(*raw);
+      } else {
+        for (std::size_t b = 0; b + 1 < raw->size(); b += 2) {
+          decoded.push_back(
+              static_cast<char16_t>(static_cast<unsigned char>((*raw)[b]) |
+                                    (static_cast<unsigned char>((*raw)[b + 1]) << 8)));
+        }
+      }
+      while (!decoded.empty() && decoded.back() == u'\0') decoded.pop_back();
+      value = decoded;
+    } else {
+      contents.faults.push_back(where + " is not a text value; a reference holds texts only.");
+      continue;
+    }
+    if (value->find(u'\0') != std::u16string::npos) {
+      contents.faults.push_back(where + " holds a zero character.");
+      continue;
+    }
+    std::string stored = native(*value, where);
+    bool replaced = false;
+    for (auto& [key, old] : current->values) {
+      if (key == keyName) {
+        old = stored;
+        replaced = true;
+      }
+    }
+    if (!replaced) current->values.emplace_back(keyName, std::move(stored));
+  }
+  return contents;
+}
+
+ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents) {
+  ImportPlan plan;
+  plan.notes = contents.notes;
+  plan.faults = contents.faults;
+  const std::vector<std::string> existing =
+      references.Store().ListSubsections(kApplication, kAddressBooks);
+  for (const StoredReference& reference : contents.references) {
+    ImportItem item;
+    item.name = reference.name;
+    if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
+      plan.faults.push_back("The reference " + Quoted(reference.name) +
+                            " cannot be stored: " + problem);
+      continue;
+    }
+    for (const std::string& name : existing) {
+      if (SameName(name, reference.name)) {
+        item.replaces = true;
+        if (name != reference.name) {
+          plan.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
+                               Quoted(name) + ", whose spelling is kept.");
+        }
+        item.name = name;
+        break;
+      }
+    }
+    // The editor's write: every key but SearchValueTwo is written, missing ones empty.
+    std::set<std::string> present(ReferenceKeys().begin(), ReferenceKeys().end());
+    std::map<std::string, std::string> given(reference.values.begin(), reference.values.end());
+    const std::string fileName =
+        given.count(reference_keys::kDisplayName) ? given[reference_keys::kDisplayName] : "";
+    ReferenceSettings& v = item.values;
+    v.DisplayName = item.name;
+    v.Path = given[reference_keys::kPath];
+    v.EmailField = given[reference_keys::kEmailField];
+    v.EmailType = given.count(reference_keys::kEmailType) ? given[reference_keys::kEmailType]
+                                                          : kEmailTypeSmtp;
+    v.DisplayNameFormat = given[reference_keys::kDisplayNameFormat];
+    v.SearchField = given[reference_keys::kSearchField];
+    v.SearchValue = given[reference_keys::kSearchValue];
+    v.SearchLogic = given[reference_keys::kSearchLogic];
+    v.SearchValueTwo = given[reference_keys::kSearchValueTwo];
+    v.OmitBlankAddresses = given.count(reference_keys::kOmitBlankAddresses)
+                               ? given[reference_keys::kOmitBlankAddresses]
+                               : "N";
+    if (!SameName(fileName, reference.name)) {
+      plan.faults.push_back("The reference " + Quoted(reference.name) + " has the DisplayName " +
+                            Quoted(fileName) + "; the two must be the same.");
+    }
+    if (v.SearchLogic != "BT" && !v.SearchValueTwo.empty()) {
+      // The editor's write removes it, so it is not imported.
+      plan.notes.push_back("The upper value of " + Quoted(reference.name) +
+                           " is left out, since its filter is not \"Between\".");
+      v.SearchValueTwo.clear();
+    }
+    for (ValueFinding& finding : StoredValueFindings(item.name, v, present)) {
+      if (finding.severity == Severity::Fault) {
+        plan.faults.push_back(Quoted(reference.name) + ": " + finding.text);
+      } else {
+        item.findings.push_back(std::move(finding));
+      }
+    }
+    plan.items.push_back(std::move(item));
+  }
+  if (contents.references.empty() && plan.faults.empty()) {
+    plan.faults.push_back(std::string("The file holds no reference below ") + kRegistryRoot + "\\" +
+                          kAddressBooksRegistryKey + ".");
+  }
+  return plan;
+}
+
+std::vector<std::string> DescribeImport(const ImportPlan& plan) {
+  std::vector<std::string> lines;
+  for (const ImportItem& item : plan.items) {
+    lines.push_back((item.replaces ? "Replace " : "Add ") + Quoted(item.name));
+    for (const ValueFinding& finding : item.findings) lines.push_back("  Warning: " + finding.text);
+  }
+  for (const std::string& note : plan.notes) lines.push_back("Note: " + note);
+  for (const std::string& fault : plan.faults) lines.push_back("Fault: " + fault);
+  return lines;
+}
+
+void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
+  if (!plan.CanImport()) throw StoreError("The file cannot be imported.");
+  struct Before {
+    std::string name;
+    bool sectionExisted = false;
+    std::map<std::string, std::string> values;  // the reference keys it held
+  };
+  const std::vector<std::string> sections =
+      references.Store().ListSubsections(kApplication, kAddressBooks);
+  std::vector<Before> before;
+  for (const ImportItem& item : plan.items) {
+    Before b{item.name, false, {}};
+    for (const std::string& section : sections) b.sectionExisted |= SameName(section, item.name);
+    for (const std::string& key : PresentReferenceKeys(references, item.name)) {
+      b.values[key] = references.ReadKey(item.name, key);
+    }
+    before.push_back(std::move(b));
+  }
+  try {
+    references.Store().WriteGroup([&] {
+      for (const ImportItem& item : plan.items) references.WriteEditorReference(item.values);
+    });
+  } catch (const StoreError&) {
+    // The portable store has rolled the group back; the registry keeps what was written
+    // before the failure, so each value that differs from before is put back. Keys that are
+    // not a reference's own are never touched.
+    for (const Before& b : before) {
+      try {
+        if (!b.sectionExisted) {
+          if (!PresentReferenceKeys(references, b.name).empty()) references.DeleteReference(b.name);
+          continue;
+        }
+        const std::string section = ReferenceStore::SectionFor(b.name);
+        const std::set<std::string> present = PresentReferenceKeys(references, b.name);
+        for (const std::string& key : ReferenceKeys()) {
+          const auto old = b.values.find(key);
+          if (old == b.values.end()) {
+            if (present.count(key)) references.Store().DeleteValue(kApplication, section, key);
+          } else if (!present.count(key) || references.ReadKey(b.name, key) != old->second) {
+            references.Store().WriteValue(kApplication, section, key, old->second);
+          }
+        }
+      } catch (const StoreError&) {
+      }
+    }
+    throw;
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+  std::ifstream in(std::filesystem::path(NativeToUtf16(path)), std::ios::binary);
+  if (!in) {
+    error = "Cannot open " + path + ".";
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    error = "Cannot read " + path + ".";
+    return std::nullopt;
+  }
+  return bytes.str();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+  const std::filesystem::path target(NativeToUtf16(path));
+  std::random_device random;
+  std::filesystem::path temporary = target;
+  temporary += ".part" + std::to_string(random() % 100000);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      error = "Cannot write " + path + ".";
+      return false;
+    }
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      error = "Cannot write " + path + ".";
+      return false;
+    }
+  }
+  std::error_code failed;
+  std::filesystem::rename(temporary, target, failed);
+  if (failed) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    error = "Cannot write " + path + ": " + failed.message() + ".";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,83 @@
+#pragma once
+
+// References as registry files, the format the system's registry editor reads and writes:
+// "Windows Registry Editor Version 5.00" in UTF-16LE with a byte order mark and CRLF line
+// ends, one key per reference below HKEY_CURRENT_USER\Software\VB and VBA Program
+// Settings\NIMBRA\Address Books, one "Key"="value" line per stored value. Reading also takes
+// the older "REGEDIT4" files, whose texts are Windows-1252.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/reference_checks.h"
+#include "store/reference_store.h"
+
+namespace corvane {
+
+// The registry key that holds one key per reference, below HKEY_CURRENT_USER.
+inline constexpr char kRegistryRoot[] = "HKEY_CURRENT_USER";
+inline constexpr char kAddressBooksRegistryKey[] =
+    "Software\\VB and VBA Program Settings\\NIMBRA\\Address Books";
+
+// One reference's stored values, in the order of ReferenceKeys(); native texts.
+struct StoredReference {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+
+// The references named, each with the keys its section holds. Nothing, with error set, when
+// a name is not a stored reference.
+std::optional<std::vector<StoredReference>> CollectReferences(const ReferenceStore& references,
+                                                              const std::vector<std::string>& names,
+                                                              std::string& error);
+
+// The registry file's bytes for the references.
+std::string RegistryFileBytes(const std::vector<StoredReference>& references);
+
+// What a registry file holds for Corvane: the references below the Address Books key, and
+// a note for each part of the file that is left out.
+struct RegistryFileContents {
+  std::vector<StoredReference> references;
+  std::vector<std::string> notes;
+  std::vector<std::string> faults;  // values that cannot be taken (not text, not native)
+};
+
+// Nothing, with error set, when the bytes are not a registry file at all.
+std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, std::string& error);
+
+struct ImportItem {
+  std::string name;  // the name it is stored under (an existing reference's own spelling)
+  bool replaces = false;
+  ReferenceSettings values;
+  std::vector<ValueFinding> findings;
+};
+
+struct ImportPlan {
+  std::vector<ImportItem> items;
+  std::vector<std::string> notes;
+  std::vector<std::string> faults;  // any fault: nothing is imported
+  bool CanImport() const { return faults.empty() && !items.empty(); }
+};
+
+// Checks every reference of the file as the editor would check it and says for each
+// whether it is added or replaces a stored one.
+ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents);
+
+// The plan in words, one line each: what is added or replaced, then warnings, notes and
+// faults.
+std::vector<std::string> DescribeImport(const ImportPlan& plan);
+
+// Writes every reference of a plan that CanImport(), each with the editor's write. All of
+// them or none: a failure throws StoreError after putting back what had been written.
+void ApplyImport(ReferenceStore& references, const ImportPlan& plan);
+
+// The whole file's bytes; nothing, with error set, when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
+// Writes bytes to path through a temporary file beside it, so that a failure leaves any
+// older file as it was. False, with error set, on failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+
+}  // namespace corvane

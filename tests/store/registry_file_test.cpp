@@ -1,0 +1,315 @@
+// Registry files: the bytes an export writes, what the reader takes from files of both
+// formats and leaves out, the import's plan (added or replaced, refused values) and that a
+// failed import leaves the store as it was.
+
+#include "store/registry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/native_text.h"
+#include "support/memory_settings_store.h"
+
+namespace corvane {
+namespace {
+
+// Native text from UTF-16, so that the cases read the same on Windows (ANSI) and Linux
+// (UTF-8).
+std::string N(std::u16string_view text) { return Utf16ToNative(text); }
+
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+void PutReference(testing::MemorySettingsStore& store, const std::string& name,
+                  const std::string& path = "C:\\Nimbra\\~phone.isd") {
+  const std::string section = "Address Books\\" + name;
+  store.Put(section, "DisplayName", name);
+  store.Put(section, "Path", path);
+  store.Put(section, "EmailField", "3");
+  store.Put(section, "EmailType", "SMTP");
+  store.Put(section, "DisplayNameFormat", "L, F");
+  store.Put(section, "SearchField", "");
+  store.Put(section, "SearchValue", "");
+  store.Put(section, "SearchLogic", "");
+  store.Put(section, "OmitBlankAddresses", "N");
+}
+
+TEST(RegistryFileExport, WritesUtf16WithByteOrderMarkCrlfAndEscapes) {
+  testing::MemorySettingsStore store;
+  ReferenceStore references(store);
+  const std::string name = N(u"Caf\u00e9 \"Ost\"");
+  PutReference(store, name, "C:\\Nimbra\\~phone.isd");
+  store.Put("Address Books\\" + name, "SearchValue", N(u"back\\slash \"q\" \u00e9"));
+
+  std::string error;
+  auto collected = CollectReferences(references, {name}, error);
+  ASSERT_TRUE(collected) << error;
+  const std::u16string expected =
+      u"Windows Registry Editor Version 5.00\r\n\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\"
+      u"Caf\u00e9 \"Ost\"]\r\n"
+      u"\"DisplayName\"=\"Caf\u00e9 \\\"Ost\\\"\"\r\n"
+      u"\"Path\"=\"C:\\\\Nimbra\\\\~phone.isd\"\r\n"
+      u"\"EmailField\"=\"3\"\r\n"
+      u"\"EmailType\"=\"SMTP\"\r\n"
+      u"\"DisplayNameFormat\"=\"L, F\"\r\n"
+      u"\"SearchField\"=\"\"\r\n"
+      u"\"SearchValue\"=\"back\\\\slash \\\"q\\\" \u00e9\"\r\n"
+      u"\"SearchLogic\"=\"\"\r\n"
+      u"\"OmitBlankAddresses\"=\"N\"\r\n"
+      u"\r\n";
+  EXPECT_EQ(RegistryFileBytes(*collected), Utf16File(expected));
+}
+
+TEST(RegistryFileExport, AllListedReferencesWhenNoneIsNamedAndRefusesAnUnknownName) {
+  testing::MemorySettingsStore store;
+  ReferenceStore references(store);
+  PutReference(store, "Alpha");
+  PutReference(store, "Beta");
+  PutReference(store, "Unlisted", "C:\\elsewhere\\data.isd");
+  std::string error;
+  auto all = CollectReferences(references, {}, error);
+  ASSERT_TRUE(all);
+  ASSERT_EQ(all->size(), 2u);
+  EXPECT_EQ((*all)[0].name, "Alpha");
+  EXPECT_EQ((*all)[1].name, "Beta");
+  EXPECT_FALSE(CollectReferences(references, {"Alpha", "Gamma"}, error));
+  EXPECT_EQ(error, "There is no reference named \"Gamma\".");
+}
+
+TEST(RegistryFileRoundTrip, AnExportImportsIntoAnEmptyStoreWithTheSameValues) {
+  testing::MemorySettingsStore from;
+  ReferenceStore source(from);
+  const std::vector<std::string> names = {N(u"Quote \" and back\\slash? no"), N(u"\u00c4rzte"),
+                                          "Ranged"};
+  // A backslash nests, so the first name keeps only its quote.
+  const std::vector<std::string> stored = {N(u"Quote \" only"), names[1], names[2]};
+  for (const std::string& name : stored) PutReference(from, name);
+  from.Put("Address Books\\" + stored[0], "SearchValue", "a\\b\"c\r\nd");
+  from.Put("Address Books\\Ranged", "SearchField", "00");
+  from.Put("Address Books\\Ranged", "SearchLogic", "BT");
+  from.Put("Address Books\\Ranged", "SearchValue", "A");
+  from.Put("Address Books\\Ranged", "SearchValueTwo", "M");
+
+  std::string error;
+  auto collected = CollectReferences(source, {}, error);
+  ASSERT_TRUE(collected) << error;
+  auto contents = ParseRegistryFile(RegistryFileBytes(*collected), error);
+  ASSERT_TRUE(contents) << error;
+
+  testing::MemorySettingsStore to;
+  ReferenceStore target(to);
+  const ImportPlan plan = PlanImport(target, *contents);
+  ASSERT_TRUE(plan.CanImport()) << ::testing::PrintToString(DescribeImport(plan));
+  ApplyImport(target, plan);
+  for (const std::string& name : stored) {
+    EXPECT_EQ(PresentReferenceKeys(target, name), PresentReferenceKeys(source, name)) << name;
+    for (const std::string& key : ReferenceKeys()) {
+      EXPECT_EQ(target.ReadKey(name, key), source.ReadKey(name, key)) << name << " " << key;
+    }
+  }
+}
+
+struct ReadCase {
+  const char* title;
+  std::string bytes;
+  std::vector<std::pair<std::string, std::string>> values;  // of the one reference "R"
+  std::vector<std::string> notes;
+};
+
+TEST(RegistryFileRead, TakesBothFormatsAndLeavesOutWhatIsNotAReference) {
+  const std::string key = "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\";
+  const std::vector<ReadCase> cases = {
+      {"REGEDIT4 in Windows-1252, LF line ends, any letter case in the key",
+       "REGEDIT4\n\n[hkey_current_user\\software\\VB and VBA Program Settings\\nimbra\\"
+       "address books\\R]\n\"Path\"=\"C:\\\\\x80\xe9\\\\~phone.isd\"\n",
+       {{"Path", N(u"C:\\\u20ac\u00e9\\~phone.isd")}},
+       {}},
+      {"a value spread over lines as hex(1) UTF-16 and the same value twice",
+       Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB "
+                 u"and VBA Program Settings\\NIMBRA\\Address Books\\R]\r\n\"Path\"=\"old\"\r\n"
+                 u"\"Path\"=hex(1):61,00,0a,00,\\\r\n  62,00,00,00\r\n"),
+       {{"Path", "a\nb"}},
+       {}},
+      {"other keys, a nested key, a removal, a default value and a foreign value",
+       Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                 u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Main]\r\n"
+                 u"\"Corvane Wizard\"=\"No\"\r\n"
+                 u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address "
+                 u"Books]\r\n"
+                 u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address "
+                 u"Books\\R]\r\n"
+                 u"; a comment\r\n@=\"x\"\r\n\"Colour\"=\"red\"\r\n\"Path\"=\"p\"\r\n"
+                 u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address "
+                 u"Books\\R\\Deeper]\r\n\"Path\"=\"q\"\r\n"
+                 u"[-HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address "
+                 u"Books\\Gone]\r\n"),
+       {{"Path", "p"}},
+       {"The key [HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Main] is "
+        "not a reference and is left out.",
+        "The value \"\" of \"R\" (the key's default) is not one of a reference's values and is "
+        "left out.",
+        "The value \"Colour\" of \"R\" is not one of a reference's values and is left out.",
+        "The key [HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address "
+        "Books\\R\\Deeper] lies below a reference and is left out.",
+        "The removal of the key [HKEY_CURRENT_USER\\Software\\VB and VBA Program "
+        "Settings\\NIMBRA\\Address Books\\Gone] is not carried out."}},
+  };
+  (void)key;
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string error;
+    auto contents = ParseRegistryFile(c.bytes, error);
+    ASSERT_TRUE(contents) << error;
+    ASSERT_EQ(contents->references.size(), 1u);
+    EXPECT_EQ(contents->references[0].name, "R");
+    EXPECT_EQ(contents->references[0].values, c.values);
+    EXPECT_EQ(contents->notes, c.notes);
+    EXPECT_TRUE(contents->faults.empty());
+  }
+}
+
+TEST(RegistryFileRead, RefusesWhatIsNoRegistryFileOrCannotBeRead) {
+  const std::string books =
+      "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\R]\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"",
+       "This is not a registry file: it does not begin with \"Windows Registry Editor "
+       "Version 5.00\" or \"REGEDIT4\"."},
+      {"[Services]\nA=b\n",
+       "This is not a registry file: it does not begin with \"Windows "
+       "Registry Editor Version 5.00\" or \"REGEDIT4\"."},
+      {"REGEDIT4\n" + books + "\"Path\"=\"open\n", "Line 3 has a text value that is not closed."},
+      {"REGEDIT4\n[HKEY_CURRENT_USER\\x\n", "Line 2 opens a key with \"[\" but does not close it."},
+      {"REGEDIT4\n" + books + "Path=x\n", "Line 3 is neither a key nor a value."},
+      {"\xFF\xFEW", "The file is cut short: it ends in the middle of a character."},
+  };
+  for (const auto& [bytes, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseRegistryFile(bytes, error)) << message;
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(RegistryFileImport, SaysWhatIsAddedAndWhatIsReplacedKeepingTheStoredSpelling) {
+  testing::MemorySettingsStore store;
+  ReferenceStore references(store);
+  PutReference(store, "Office");
+  RegistryFileContents contents;
+  const auto values = [](const std::string& name) {
+    return std::vector<std::pair<std::string, std::string>>{{"DisplayName", name},
+                                                            {"Path", "D:\\~phone.isd"},
+                                                            {"EmailField", "0"},
+                                                            {"DisplayNameFormat", "F L"}};
+  };
+  contents.references = {{"OFFICE", values("OFFICE")}, {"Home", values("Home")}};
+  const ImportPlan plan = PlanImport(references, contents);
+  ASSERT_TRUE(plan.CanImport());
+  EXPECT_EQ(DescribeImport(plan),
+            (std::vector<std::string>{
+                "Replace \"Office\"", "Add \"Home\"",
+                "Note: \"OFFICE\" is stored as the existing reference \"Office\", whose spelling "
+                "is kept."}));
+  ApplyImport(references, plan);
+  EXPECT_EQ(references.ListReferences(), (std::vector<std::string>{"Home", "Office"}));
+  EXPECT_EQ(references.ReadKey("Office", "DisplayName"), "Office");
+  EXPECT_EQ(references.ReadKey("Office", "Path"), "D:\\~phone.isd");
+  EXPECT_EQ(references.ReadKey("Home", "EmailType"), "SMTP");
+  EXPECT_EQ(references.ReadKey("Home", "OmitBlankAddresses"), "N");
+}
+
+TEST(RegistryFileImport, RefusesTheWholeFileWhenOneReferenceIsFaulty) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> change;
+    std::string fault;
+  };
+  const std::vector<Case> cases = {
+      {{{"EmailField", "20"}},
+       "\"Bad\": The telephone field \"20\" is not one of the fields 1 to 20. Open the "
+       "reference in Corvane, correct it and press Apply."},
+      {{{"SearchField", "00"}, {"SearchLogic", "BT"}, {"SearchValue", "A"}},
+       "\"Bad\": A \"Between\" filter needs both a lower and an upper value. Open the reference "
+       "in Corvane, correct it and press Apply."},
+      {{{"SearchField", "19"}, {"SearchLogic", "AM"}, {"SearchValue", "0101"}},
+       "\"Bad\": The categories are not stored as 24 flags of 0 and 1. Open the reference in "
+       "Corvane, correct it and press Apply."},
+      {{{"DisplayName", "Other"}},
+       "The reference \"Bad\" has the DisplayName \"Other\"; the two must be the same."},
+      {{{"SearchLogic", "XX"}},
+       "\"Bad\": The search logic \"XX\" is not a known comparison. Open the reference in "
+       "Corvane, correct it and press Apply."},
+  };
+  for (const Case& c : cases) {
+    testing::MemorySettingsStore store;
+    ReferenceStore references(store);
+    std::vector<std::pair<std::string, std::string>> bad = {{"DisplayName", "Bad"},
+                                                            {"Path", "C:\\~phone.isd"},
+                                                            {"EmailField", "1"},
+                                                            {"DisplayNameFormat", "L, F"}};
+    for (const auto& [key, value] : c.change) {
+      bool replaced = false;
+      for (auto& [k, v] : bad) {
+        if (k == key) v = value, replaced = true;
+      }
+      if (!replaced) bad.emplace_back(key, value);
+    }
+    RegistryFileContents contents;
+    contents.references = {{"Good",
+                            {{"DisplayName", "Good"},
+                             {"Path", "C:\\~phone.isd"},
+                             {"EmailField", "1"},
+                             {"DisplayNameFormat", "L, F"}}},
+                           {"Bad", bad}};
+    const ImportPlan plan = PlanImport(references, contents);
+    EXPECT_FALSE(plan.CanImport());
+    EXPECT_EQ(plan.faults, std::vector<std::string>{c.fault});
+    EXPECT_THROW(ApplyImport(references, plan), StoreError);
+    EXPECT_TRUE(store.log.empty());
+  }
+}
+
+// Refuses one write part-way, as a registry key that another program holds for a moment.
+class FailingStore : public testing::MemorySettingsStore {
+ public:
+  int writesLeft = -1;
+  void WriteValue(const std::string& application, const std::string& section,
+                  const std::string& key, const std::string& value) override {
+    if (writesLeft >= 0 && writesLeft-- == 0) throw StoreError("The key is in use.");
+    MemorySettingsStore::WriteValue(application, section, key, value);
+  }
+};
+
+TEST(RegistryFileImport, AFailurePartWayPutsBackWhatItHadWritten) {
+  FailingStore store;
+  ReferenceStore references(store);
+  PutReference(store, "Office");
+  store.Put("Address Books\\Office", "Extra", "kept");
+  RegistryFileContents contents;
+  const std::vector<std::pair<std::string, std::string>> values = {
+      {"Path", "D:\\~phone.isd"}, {"EmailField", "0"}, {"DisplayNameFormat", "F L"}};
+  auto named = [&](const std::string& name) {
+    auto v = values;
+    v.emplace_back("DisplayName", name);
+    return StoredReference{name, v};
+  };
+  contents.references = {named("Office"), named("New One")};
+  const ImportPlan plan = PlanImport(references, contents);
+  ASSERT_TRUE(plan.CanImport());
+  store.writesLeft = 13;  // Office's ten, then three of New One's
+  EXPECT_THROW(ApplyImport(references, plan), StoreError);
+  EXPECT_EQ(references.ListReferences(), std::vector<std::string>{"Office"});
+  EXPECT_EQ(references.ReadKey("Office", "Path"), "C:\\Nimbra\\~phone.isd");
+  EXPECT_EQ(references.ReadKey("Office", "DisplayNameFormat"), "L, F");
+  EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Extra", ""), "kept");
+}
+
+}  // namespace
+}  // namespace corvane
