@@ -18,6 +18,8 @@
 
 #include "platform/qt/text_codec.h"
 #include "store/reference_rules.h"
+#include "ui/accessible_names.h"
+#include "ui/focus_chain.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/phonebook_file_request.h"
@@ -155,6 +157,7 @@ void AddWizard::CreateControls() {
                       Command3,
                       NormalFeatures};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  NameWizardControls(*this);
 }
 
 void AddWizard::CreatePage(int page) {
@@ -371,6 +374,9 @@ void AddWizard::FillPageTexts() {
   // A label shows CR LF as one line break, so each paragraph break reads as one blank line
   // and the caption keeps the text exactly as built.
   BigLabel[page]->setText(texts->body);
+  // A screen reader announces the page by its header.
+  Frame[page]->setAccessibleName(texts->header);
+  Frame[page]->setAccessibleDescription(texts->subHeader);
 }
 
 bool AddWizard::Finish() {
@@ -398,8 +404,11 @@ bool AddWizard::Finish() {
 }
 
 void AddWizard::Browse() {
-  const std::optional<QString> chosen =
-      Services().fileDialogs.Ask(this, PhonebookFileRequest(Services().references, false));
+  std::optional<QString> chosen;
+  {
+    const FocusReturn focusBack(*this);
+    chosen = Services().fileDialogs.Ask(this, PhonebookFileRequest(Services().references, false));
+  }
   if (!chosen) return;
   if (main_.TBPath) main_.TBPath->setText(*chosen);
   TBPath->setText(*chosen);
@@ -447,6 +456,7 @@ void AddWizard::WritePreference() {
 }
 
 MessageAnswer AddWizard::Message(const QString& text, MessageIcon icon) {
+  const FocusReturn focusBack(*this);
   return Services().messages.Show(this, ToQt(State().AppTitle), text, icon, MessageButtons::Ok);
 }
 
@@ -464,6 +474,7 @@ bool AddWizard::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::ShowWizard(int16_t startPage) {
   State().WizardPage = startPage;
+  const FocusReturn focusBack(*this);
   AddWizard wizard(*this);
   wizard.exec();
 }

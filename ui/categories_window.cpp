@@ -9,6 +9,7 @@
 #include "app/app_state.h"
 #include "platform/qt/text_codec.h"
 #include "ui/editor_combo.h"
+#include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
@@ -76,6 +77,12 @@ void Categories::CreateControls() {
   setTabOrder(previous, ApplyButton);
   setTabOrder(ApplyButton, ANDLogic);
   setTabOrder(ANDLogic, ORLogic);
+
+  // The border is sizable: a window made smaller than its frame keeps Tab to the boxes that
+  // still show.
+  std::vector<QWidget*> order(Category.begin(), Category.end());
+  order.insert(order.end(), {ApplyButton, ANDLogic, ORLogic});
+  new VisibleFocusChain(*this, std::move(order));
 }
 
 void Categories::Load() {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,8 @@
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
 #include "store/reference_store.h"
+#include "ui/accessible_names.h"
+#include "ui/focus_chain.h"
 #include "ui/icons/picture_icon.h"
 #include "ui/look.h"
 #include "ui/toolbar_button.h"
@@ -138,6 +141,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   CreateSearchControls();
   UseClassicFonts();
   SetTabOrder();
+  NameMainWindowControls(*this);
   ConnectControls();
   ConnectEditor();
   ConnectSearchControls();
@@ -237,6 +241,20 @@ void MainWindow::CreateControls() {
   mFileAdvanced = item("mFileAdvanced", "&Advanced Filtering");
   separator("hold03");
   mFileExit = item("mFileExit", "E&xit");
+
+  // Every command from the keyboard: the menu shows each shortcut beside its caption.
+  mFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  mFileModify->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  mFileDelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+  mFileAdvanced->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  mFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  // Help has no menu item; F1 runs its toolbar command.
+  auto* help = new QAction(QStringLiteral("Help"), this);
+  help->setObjectName(QStringLiteral("HelpKey"));
+  help->setShortcut(QKeySequence(Qt::Key_F1));
+  help->setShortcutContext(Qt::WindowShortcut);
+  addAction(help);
+  connect(help, &QAction::triggered, this, [this] { RunCommand(10); });
 }
 
 void MainWindow::UseClassicFonts() {
@@ -292,6 +310,9 @@ void MainWindow::SetTabOrder() {
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     if (order[i] && order[i + 1]) setTabOrder(order[i], order[i + 1]);
   }
+  // The layouts clip Frame2 and EmailType lies beyond the right edge: Tab only ever moves
+  // among the controls the current layout shows.
+  new VisibleFocusChain(*this, std::vector<QWidget*>(std::begin(order), std::end(order)));
 }
 
 void MainWindow::Load() {
@@ -419,6 +440,7 @@ void MainWindow::RemoveNimbraRef() {
 }
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {
+  const FocusReturn focusBack(*this);
   return services_.messages.Show(this, ToQt(State().AppTitle), text, icon, buttons);
 }
 
@@ -462,6 +484,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (!ExistingABList || !mFile) return QMainWindow::eventFilter(watched, event);
   if (watched == ExistingABList->viewport() || watched == ExistingABList) {
     if (ListMouseEvent(event)) return true;
+    if (watched == ExistingABList && type == QEvent::KeyPress && ListKeyPress(event)) return true;
   } else if (watched == mFile) {
     // Items of the menu that popped up over the list are chosen with the left button only.
     if (listPopupOpen_ && type == QEvent::MouseButtonRelease &&
@@ -508,6 +531,22 @@ bool MainWindow::ListMouseEvent(QEvent* event) {
     }
     case QEvent::MouseButtonRelease:
       return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    default:
+      return false;
+  }
+}
+
+bool MainWindow::ListKeyPress(QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      RunCommand(0);
+      return true;
+    case Qt::Key_Delete:
+      RunCommand(1);
+      return true;
     default:
       return false;
   }

@@ -164,6 +164,8 @@ class MainWindow : public QMainWindow {
   void HideToolTip();
   void ForgetToolTip();
   bool ListMouseEvent(QEvent* event);
+  // Enter and Delete on the list: commands 0 and 1.
+  bool ListKeyPress(QEvent* event);
 
   // The window's resize handler, and the one way the program changes the window's size.
   void HandleResize();

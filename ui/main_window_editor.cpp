@@ -16,6 +16,7 @@
 #include "store/reference_rules.h"
 #include "store/reference_store.h"
 #include "ui/editor_combo.h"
+#include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/phonebook_file_request.h"
 #include "ui/twips.h"
@@ -155,6 +156,7 @@ void MainWindow::LoadSelectedReference() {
 void MainWindow::NewReferenceInPanel() {
   std::optional<QString> chosen;
   try {
+    const FocusReturn focusBack(*this);
     chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, false));
   } catch (const std::exception&) {
     chosen.reset();
@@ -186,6 +188,7 @@ void MainWindow::NewReferenceInPanel() {
 void MainWindow::BrowseForPhonebook() {
   std::optional<QString> chosen;
   try {
+    const FocusReturn focusBack(*this);
     chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, true));
   } catch (const std::exception&) {
     return;

@@ -16,8 +16,10 @@
 #include "phonebook/category_names.h"
 #include "phonebook/overlay_walk.h"
 #include "platform/qt/text_codec.h"
+#include "ui/accessible_names.h"
 #include "ui/categories_window.h"
 #include "ui/editor_combo.h"
+#include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
@@ -167,13 +169,20 @@ void MainWindow::FieldChoice() {
     Categories window(*this);
     for (std::size_t n = 0; n < kCategoryNameCount && n < window.Category.size(); ++n) {
       // A name is data: "Presse & Medien" must not turn its "&" into a shortcut.
-      window.Category[n]->setText(PhonebookToQt(names[n]).replace(u'&', QStringLiteral("&&")));
+      const QString name = PhonebookToQt(names[n]);
+      window.Category[n]->setText(QString(name).replace(u'&', QStringLiteral("&&")));
+      // A box whose name could not be read still says which category it stands for.
+      window.Category[n]->setAccessibleName(
+          name.trimmed().isEmpty() ? QStringLiteral("Category %1").arg(n + 1) : name);
     }
     LogicMatches();
     Logic->setCurrentIndex(-1);
     Logic->setEditText(QString());
     SearchValue->clear();
-    window.exec();
+    {
+      const FocusReturn focusBack(*this);
+      window.exec();
+    }
     SearchValue->setText(ToQt(state.CategoryFlags));
     return;
   }
@@ -227,6 +236,7 @@ void MainWindow::LogicChoice() {
     SearchValueTwo->hide();
     Label8->setText(QStringLiteral("Search Value"));
   }
+  NameSearchValues(*this);
 }
 
 void MainWindow::OverlayChoice() {

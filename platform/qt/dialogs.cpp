@@ -12,6 +12,9 @@ MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const 
   QMessageBox box(parent);
   box.setWindowTitle(title);
   box.setText(text);
+  // Announced with its text, not only its title.
+  box.setAccessibleName(title);
+  box.setAccessibleDescription(text);
   switch (icon) {
     case MessageIcon::Critical:
       box.setIcon(QMessageBox::Critical);

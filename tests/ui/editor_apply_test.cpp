@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Editor, ApplyRefuses, ::testing::ValuesIn(kRefusals),
 
 TEST_F(ApplyTest, FieldWithoutLogicMovesTheFocusOnToLogic) {
   StartEditing();
+  // Where both can be seen: Tab never moves into a control below the layout's frame.
+  main->RunCommand(3);
   ShowComboText(main->SearchField, "pCity");
   main->Logic->setCurrentIndex(-1);
   main->Logic->setEditText(QString());

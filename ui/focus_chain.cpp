@@ -1,0 +1,97 @@
+#include "ui/focus_chain.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+
+namespace corvane {
+
+VisibleFocusChain::VisibleFocusChain(QWidget& window, std::vector<QWidget*> order)
+    : QObject(&window), window_(window) {
+  for (QWidget* control : order) {
+    if (!control) continue;
+    controls_.emplace_back(control, control->focusPolicy());
+    // The control and every frame between it and the window decide whether it is seen.
+    for (QWidget* widget = control; widget && widget != &window; widget = widget->parentWidget())
+      Watch(widget);
+  }
+  Watch(&window);
+  Update();
+}
+
+void VisibleFocusChain::Watch(QWidget* widget) {
+  if (std::find(watched_.begin(), watched_.end(), widget) != watched_.end()) return;
+  watched_.push_back(widget);
+  widget->installEventFilter(this);
+}
+
+bool VisibleFocusChain::CanBeSeen(const QWidget& window, const QWidget& control) {
+  if (!control.isVisibleTo(&window)) return false;
+  // The control's own rectangle, followed up through its frames: each of them clips it.
+  QRect place = control.rect();
+  const QWidget* widget = &control;
+  while (widget != &window) {
+    const QWidget* parent = widget->parentWidget();
+    if (!parent) return false;
+    place.translate(widget->pos());
+    if (!parent->rect().contains(place)) return false;
+    widget = parent;
+  }
+  return true;
+}
+
+void VisibleFocusChain::Update() {
+  if (updating_) return;
+  updating_ = true;
+  QWidget* firstSeen = nullptr;
+  bool focusOutOfSight = false;
+  QWidget* focus = window_.focusWidget();
+  for (const auto& [control, policy] : controls_) {
+    if (!control) continue;
+    const bool seen = CanBeSeen(window_, *control);
+    control->setFocusPolicy(seen ? policy : Qt::NoFocus);
+    if (seen && !firstSeen && control->isEnabled() && policy != Qt::NoFocus) firstSeen = control;
+    if (!seen && focus && (focus == control || control->isAncestorOf(focus))) {
+      focusOutOfSight = true;
+    }
+  }
+  // Only while the window shows itself: a hidden window is between two layouts, and the
+  // control it gives the focus to afterwards is the program's choice.
+  if (focusOutOfSight && window_.isVisible()) {
+    if (firstSeen) {
+      firstSeen->setFocus(Qt::OtherFocusReason);
+    } else {
+      focus->clearFocus();
+    }
+  }
+  updating_ = false;
+}
+
+bool VisibleFocusChain::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+      Update();
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+FocusReturn::FocusReturn(QWidget& window) : window_(&window) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != &window) focus = window.focusWidget();
+  control_ = focus;
+}
+
+FocusReturn::~FocusReturn() {
+  if (!window_ || !control_) return;
+  if (!control_->isVisibleTo(window_) || !control_->isEnabled()) return;
+  if (window_->isVisible()) window_->activateWindow();
+  control_->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace corvane
