@@ -53,12 +53,14 @@ void NameMainWindowControls(QWidget& window) {
     const QString tag = button->property("tag").toString();
     if (!tag.isEmpty()) button->setAccessibleName(tag);
   }
-  if (QWidget* toolBar = Find(window, "ToolBar")) toolBar->setAccessibleName(QStringLiteral("Toolbar"));
+  if (QWidget* toolBar = Find(window, "ToolBar"))
+    toolBar->setAccessibleName(QStringLiteral("Toolbar"));
   if (QWidget* tip = Find(window, "ToolTip1")) tip->setAccessibleName(QStringLiteral("Tooltip"));
   NameAfterLabel(window, "Label5", "ExistingABList",
                  "Enter modifies the selected reference, Delete removes it");
   if (QWidget* frame = Find(window, "Frame2")) {
-    if (QWidget* list = Find(window, "ExistingABList")) frame->setAccessibleName(list->accessibleName());
+    if (QWidget* list = Find(window, "ExistingABList"))
+      frame->setAccessibleName(list->accessibleName());
   }
   NameAfterLabel(window, "Label2", "EmailType");
 
@@ -109,8 +111,10 @@ void NameWizardControls(QWidget& wizard) {
         control->setAccessibleDescription(SpokenCaption(format->text()));
     }
   }
-  if (QWidget* picture = Find(wizard, "Picture1")) picture->setAccessibleName(QStringLiteral("Picture"));
-  if (QWidget* picture = Find(wizard, "Picture2")) picture->setAccessibleName(QStringLiteral("Picture"));
+  if (QWidget* picture = Find(wizard, "Picture1"))
+    picture->setAccessibleName(QStringLiteral("Picture"));
+  if (QWidget* picture = Find(wizard, "Picture2"))
+    picture->setAccessibleName(QStringLiteral("Picture"));
 }
 
 }  // namespace corvane

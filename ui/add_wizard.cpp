@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -21,9 +20,9 @@
 #include "ui/accessible_names.h"
 #include "ui/focus_chain.h"
 #include "ui/look.h"
-#include "ui/main_window.h"
-#include "ui/phonebook_file_request.h"
+#include "ui/reference_rules_qt.h"
 #include "ui/twips.h"
+#include "ui/window_services.h"
 #include "ui/wizard/page_texts.h"
 
 namespace corvane {
@@ -80,15 +79,17 @@ bool TypesCharacter(const QKeyEvent& key) {
 
 }  // namespace
 
-AddWizard::AddWizard(MainWindow& main)
-    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
+AddWizard::AddWizard(WizardHost& host)
+    : QDialog(&host.HostWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      host_(host) {
   setObjectName(QStringLiteral("AddWizard"));
   setModal(true);
   setFont(WizardFont(8.25, false));
   setFixedSize(TwipsToPixels(6945), TwipsToPixels(4095));
   // A fixed place from the screen's top left, not centred on the main window: a moved
   // dialog keeps its place when shown.
-  QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+  QScreen* screen =
+      host.HostWindow().screen() ? host.HostWindow().screen() : QGuiApplication::primaryScreen();
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
   move(origin + QPoint(TwipsToPixels(1170), TwipsToPixels(2070)));
   CreateControls();
@@ -97,8 +98,8 @@ AddWizard::AddWizard(MainWindow& main)
 
 AddWizard::~AddWizard() = default;
 
-AppState& AddWizard::State() { return main_.State(); }
-WindowServices& AddWizard::Services() { return main_.Services(); }
+AppState& AddWizard::State() { return host_.Services().state; }
+WindowServices& AddWizard::Services() { return host_.Services(); }
 
 void AddWizard::CreateControls() {
   auto picture = [this](const char* name, const char* resource, double top) {
@@ -287,7 +288,6 @@ void AddWizard::NextStep() {
   NextButton->setDefault(true);
   ShowPageFrame(page);
 
-  QListWidget* list = main_.ExistingABList;
   switch (page) {
     case 2:
     case 3:
@@ -309,7 +309,7 @@ void AddWizard::NextStep() {
         DisplayName->setFocus();
         return;
       }
-      if (ListedRow(*list, description) >= 0) {
+      if (ListedRow(host_.ListedNames(), description) >= 0) {
         Message(QStringLiteral("This description has already been used."),
                 MessageIcon::Information);
         BackStep();
@@ -339,7 +339,7 @@ void AddWizard::NextStep() {
     }
     case kLastPage:
       NextButton->setText(QStringLiteral("Finish"));
-      if (list->count() == 0) {
+      if (host_.ListedNames().isEmpty()) {
         AddService->show();
         FillPageTexts();
       } else if (!Finish()) {
@@ -398,7 +398,7 @@ bool AddWizard::Finish() {
   current.EmailField = field;
   current.DisplayNameFormat = format;
   // Appended without selecting: a selection would load the reference into the editor.
-  main_.ExistingABList->addItem(description);
+  host_.AppendReference(description);
   CloseWizard(QDialog::Accepted);
   return true;
 }
@@ -410,13 +410,13 @@ void AddWizard::Browse() {
     chosen = Services().fileDialogs.Ask(this, PhonebookFileRequest(Services().references, false));
   }
   if (!chosen) return;
-  if (main_.TBPath) main_.TBPath->setText(*chosen);
+  host_.MirrorPath(*chosen);
   TBPath->setText(*chosen);
 }
 
 void AddWizard::Cancel() {
   WritePreference();
-  if (main_.ExistingABList->count() == 0) {
+  if (host_.ListedNames().isEmpty()) {
     // Nothing to go back to: the program ends here, without the ordinary close. Should
     // endProgram return (a test's does), the modal loop still ends, unloading nothing, so
     // that the opener gets back control and can see the program is ending.
@@ -467,16 +467,9 @@ bool AddWizard::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::InputMethod) return true;
   } else if (watched == DisplayName && event->type() == QEvent::FocusOut) {
-    if (main_.DisplayName) main_.DisplayName->setText(DisplayName->text());
+    host_.MirrorDescription(DisplayName->text());
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void MainWindow::ShowWizard(int16_t startPage) {
-  State().WizardPage = startPage;
-  const FocusReturn focusBack(*this);
-  AddWizard wizard(*this);
-  wizard.exec();
 }
 
 }  // namespace corvane

@@ -4,10 +4,11 @@
 // as the program's help.
 //
 // Every opening builds the wizard afresh and runs its load from the constructor, so a new
-// object is the wizard as the user first sees it. Controls are public members under the
-// program's own names (and objectNames), like the main window's.
+// object is the wizard as the user first sees it. Its controls are its own; what it needs
+// of the window that opened it goes through WizardHost.
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -22,9 +23,26 @@ class QRadioButton;
 
 namespace corvane {
 
-class MainWindow;
 struct AppState;
 struct WindowServices;
+
+// What the wizard needs of the window that opens it (the main window).
+class WizardHost {
+ public:
+  // The window the wizard belongs to; its screen places the wizard.
+  virtual QWidget& HostWindow() = 0;
+  virtual WindowServices& Services() = 0;
+  // The names of the listed references, in list order.
+  virtual QStringList ListedNames() const = 0;
+  // Appends a reference the wizard has written to the list, without selecting it.
+  virtual void AppendReference(const QString& name) = 0;
+  // The editor shows the path chosen and the description typed in the wizard as well.
+  virtual void MirrorPath(const QString& path) = 0;
+  virtual void MirrorDescription(const QString& description) = 0;
+
+ protected:
+  ~WizardHost() = default;
+};
 
 class AddWizard : public QDialog {
   Q_OBJECT
@@ -32,7 +50,7 @@ class AddWizard : public QDialog {
  public:
   // The opener sets WizardPage to -1 (page 0) or 5 (page 5) first; exec() then shows the
   // wizard modally and returns once Finish or Cancel has closed it.
-  explicit AddWizard(MainWindow& main);
+  explicit AddWizard(WizardHost& host);
   ~AddWizard() override;
 
   // The event handlers, callable directly as the nested steps call each other.
@@ -50,6 +68,15 @@ class AddWizard : public QDialog {
   int16_t PageCount = 0;
   QString ParagraphBreak;
 
+ public slots:
+  // Escape and the window manager's close land here; Finish and Cancel are the only ways
+  // out, so it does nothing.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   // ---- Controls of the window.
   QLabel* Picture2 = nullptr;
   QLabel* Picture1 = nullptr;
@@ -76,15 +103,6 @@ class AddWizard : public QDialog {
   std::array<QRadioButton*, 2> ABDisplayNameFormat{};
   QPushButton* AddService = nullptr;  // page 10
 
- public slots:
-  // Escape and the window manager's close land here; Finish and Cancel are the only ways
-  // out, so it does nothing.
-  void reject() override;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void CreateControls();
   void CreatePage(int page);
   void CreatePageControls();
@@ -97,7 +115,7 @@ class AddWizard : public QDialog {
   AppState& State();
   WindowServices& Services();
 
-  MainWindow& main_;
+  WizardHost& host_;
   // A refused preference write is reported once; Cancel writes it twice.
   bool preferenceFailureShown_ = false;
 };

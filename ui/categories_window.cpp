@@ -1,14 +1,12 @@
 #include "ui/categories_window.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "app/app_state.h"
 #include "platform/qt/text_codec.h"
-#include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
@@ -24,7 +22,7 @@ constexpr double kBoxStep = 360;
 
 }  // namespace
 
-Categories::Categories(MainWindow& main) : QDialog(&main), main_(main) {
+Categories::Categories(CategoriesHost& host) : QDialog(&host.HostWindow()), host_(host) {
   setObjectName(QStringLiteral("Categories"));
   // An ordinary sizable window with the three title-bar buttons; no help button.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -86,11 +84,22 @@ void Categories::CreateControls() {
 }
 
 void Categories::Load() {
-  AppState& state = main_.State();
-  setWindowIcon(main_.windowIcon());
+  AppState& state = host_.State();
+  setWindowIcon(host_.HostWindow().windowIcon());
   setWindowTitle(ToQt(state.AppTitle));
   CenterForm(*this);
   state.CategoryFlags = ClearedCategoryFlags();
+}
+
+void Categories::NameCategories(const std::array<std::string, kCategoryCount>& names) {
+  for (std::size_t n = 0; n < Category.size(); ++n) {
+    // A name is data: "Presse & Medien" must not turn its "&" into a shortcut.
+    const QString name = PhonebookToQt(names[n]);
+    Category[n]->setText(QString(name).replace(u'&', QStringLiteral("&&")));
+    // A box whose name could not be read still says which category it stands for.
+    Category[n]->setAccessibleName(
+        name.trimmed().isEmpty() ? QStringLiteral("Category %1").arg(n + 1) : name);
+  }
 }
 
 void Categories::CategoryApply() {
@@ -99,9 +108,9 @@ void Categories::CategoryApply() {
     // A greyed box counts as ticked: only an unticked one leaves its category out.
     selected[n] = Category[n]->checkState() != Qt::Unchecked;
   }
-  main_.State().CategoryFlags = CategoryFlagsText(selected);
-  ShowComboText(main_.Logic, ANDLogic->isChecked() ? QStringLiteral("All Matches")
-                                                   : QStringLiteral("Any Match"));
+  host_.State().CategoryFlags = CategoryFlagsText(selected);
+  host_.ShowMatchLogic(ANDLogic->isChecked() ? QStringLiteral("All Matches")
+                                             : QStringLiteral("Any Match"));
   accept();
 }
 

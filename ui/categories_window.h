@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <string>
 
 #include "criteria/search_criteria.h"
 
@@ -16,18 +17,38 @@ class QRadioButton;
 
 namespace corvane {
 
-class MainWindow;
+struct AppState;
+
+// What the Categories window needs of the window that opens it (the main window).
+class CategoriesHost {
+ public:
+  // The window it belongs to, whose icon it shows.
+  virtual QWidget& HostWindow() = 0;
+  virtual AppState& State() = 0;
+  // Shows the chosen match logic ("All Matches", "Any Match") in the search features.
+  virtual void ShowMatchLogic(const QString& text) = 0;
+
+ protected:
+  ~CategoriesHost() = default;
+};
 
 class Categories : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Categories(MainWindow& main);
+  explicit Categories(CategoriesHost& host);
   ~Categories() override;
 
-  // ApplyButton: CategoryFlags from the boxes, the match logic into the main window's Logic,
-  // then the window closes.
+  // The captions of the boxes, from the phonebook's names file (Windows-1252), in index order.
+  void NameCategories(const std::array<std::string, kCategoryCount>& names);
+
+  // ApplyButton: CategoryFlags from the boxes, the match logic into the host's Logic, then
+  // the window closes.
   void CategoryApply();
+
+ private:
+  void CreateControls();
+  void Load();
 
   QGroupBox* Frame1 = nullptr;
   std::array<QCheckBox*, kCategoryCount> Category{};
@@ -35,11 +56,7 @@ class Categories : public QDialog {
   QRadioButton* ORLogic = nullptr;
   QPushButton* ApplyButton = nullptr;
 
- private:
-  void CreateControls();
-  void Load();
-
-  MainWindow& main_;
+  CategoriesHost& host_;
 };
 
 }  // namespace corvane

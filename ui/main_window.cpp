@@ -24,6 +24,7 @@
 #include "platform/qt/text_codec.h"
 #include "store/reference_store.h"
 #include "ui/accessible_names.h"
+#include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
 #include "ui/icons/picture_icon.h"
 #include "ui/look.h"
@@ -438,6 +439,40 @@ void MainWindow::RemoveNimbraRef() {
   delete entry;
   if (ExistingABList->count() > 0) SelectListEntry(0);
 }
+
+void MainWindow::ShowWizard(int16_t startPage) {
+  State().WizardPage = startPage;
+  const FocusReturn focusBack(*this);
+  AddWizard wizard(*this);
+  RunModal(wizard);
+}
+
+void MainWindow::RunModal(QDialog& window) {
+  if (services_.runModal) {
+    services_.runModal(window);
+  } else {
+    window.exec();
+  }
+}
+
+QStringList MainWindow::ListedNames() const {
+  QStringList names;
+  names.reserve(ExistingABList->count());
+  for (int row = 0; row < ExistingABList->count(); ++row) {
+    names.push_back(ExistingABList->item(row)->text());
+  }
+  return names;
+}
+
+void MainWindow::AppendReference(const QString& name) { ExistingABList->addItem(name); }
+
+void MainWindow::MirrorPath(const QString& path) { TBPath->setText(path); }
+
+void MainWindow::MirrorDescription(const QString& description) {
+  DisplayName->setText(description);
+}
+
+void MainWindow::ShowMatchLogic(const QString& text) { ShowComboText(Logic, text); }
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {
   const FocusReturn focusBack(*this);

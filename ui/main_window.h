@@ -2,8 +2,8 @@
 
 // The start-up window: the reference list, the toolbar with its home-made tooltip, the File
 // menu, the layout states, and inside Frame2 the reference editor and the search features.
-// Controls are public members named as the program names them (and so is each objectName),
-// because the wizard and the Categories window reach into this window the same way.
+// Its controls are its own, each with its objectName; the wizard and the Categories window
+// reach this window only through their host interfaces.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +13,8 @@
 #include <map>
 #include <vector>
 
+#include "ui/add_wizard.h"
+#include "ui/categories_window.h"
 #include "ui/window_services.h"
 
 class QAbstractButton;
@@ -39,15 +41,15 @@ void CenterForm(QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost {
   Q_OBJECT
 
  public:
   explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  WindowServices& Services() { return services_; }
-  AppState& State() { return services_.state; }
+  WindowServices& Services() override { return services_; }
+  AppState& State() override { return services_.state; }
 
   // The load, once, before the window is first shown (the first-run wizard opens from it).
   void Load();
@@ -105,7 +107,23 @@ class MainWindow : public QMainWindow {
   static double TopTwips(const QWidget* widget);
   static void SetTopTwips(QWidget* widget, double twips);
 
-  // ---- Controls of the window (Parts of the main window and its layouts).
+  // WizardHost and CategoriesHost.
+  QWidget& HostWindow() override { return *this; }
+  QStringList ListedNames() const override;
+  void AppendReference(const QString& name) override;
+  void MirrorPath(const QString& path) override;
+  void MirrorDescription(const QString& description) override;
+  void ShowMatchLogic(const QString& text) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // ---- Controls of the window.
   QWidget* ToolBar = nullptr;
   std::map<int, QAbstractButton*> toolbutton;  // indices 9, 0, 1, 3, 10, 2
   QLabel* Label5 = nullptr;
@@ -147,14 +165,6 @@ class MainWindow : public QMainWindow {
   QComboBox* OverlayList = nullptr;
   QCheckBox* OmitChecked = nullptr;
 
- protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
   void CreateControls();
   void ConnectControls();
   void UseClassicFonts();
@@ -176,6 +186,8 @@ class MainWindow : public QMainWindow {
   void SetTabOrder();
   void ConnectEditor();
   void ConnectSearchControls();
+  // The wizard and the Categories window, through the modal seam of the services.
+  void RunModal(QDialog& window);
 
   // Reference editor and search features.
   // The SearchField value Apply stores: empty, or the field number of the shown entry.

@@ -18,7 +18,7 @@
 #include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
-#include "ui/phonebook_file_request.h"
+#include "ui/reference_rules_qt.h"
 #include "ui/twips.h"
 
 namespace corvane {
@@ -281,7 +281,7 @@ void MainWindow::ApplyReference() {
   values.DisplayNameFormat = DisplayNameFormatCode(ABDisplayNameFormat[1]->isChecked());
   state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
 
-  const int existingRow = ListedRow(*ExistingABList, DisplayName->text());
+  const int existingRow = ListedRow(ListedNames(), DisplayName->text());
   if (existingRow >= 0) {
     if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question,
                 MessageButtons::YesNo) != MessageAnswer::Yes) {

@@ -167,21 +167,14 @@ void MainWindow::FieldChoice() {
     const std::array<std::string, kCategoryNameCount> names =
         ReadCategoryNames(state.CurrentReference.Path);
     Categories window(*this);
-    for (std::size_t n = 0; n < kCategoryNameCount && n < window.Category.size(); ++n) {
-      // A name is data: "Presse & Medien" must not turn its "&" into a shortcut.
-      const QString name = PhonebookToQt(names[n]);
-      window.Category[n]->setText(QString(name).replace(u'&', QStringLiteral("&&")));
-      // A box whose name could not be read still says which category it stands for.
-      window.Category[n]->setAccessibleName(
-          name.trimmed().isEmpty() ? QStringLiteral("Category %1").arg(n + 1) : name);
-    }
+    window.NameCategories(names);
     LogicMatches();
     Logic->setCurrentIndex(-1);
     Logic->setEditText(QString());
     SearchValue->clear();
     {
       const FocusReturn focusBack(*this);
-      window.exec();
+      RunModal(window);
     }
     SearchValue->setText(ToQt(state.CategoryFlags));
     return;

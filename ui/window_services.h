@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class QDialog;
+
 #include "app/app_state.h"
 #include "platform/isam_library.h"
 #include "platform/program_starter.h"
@@ -29,6 +31,9 @@ struct WindowServices {
   // Ends the program at once (the wizard's Cancel with an empty list). The real one does
   // not return; a test's records the call, so callers return right after it.
   std::function<void()> endProgram;
+  // Shows the wizard or the Categories window modally and returns once it has closed. Empty:
+  // QDialog::exec. A test's scripts the window in place of the user, nested as exec nests.
+  std::function<void(QDialog&)> runModal;
 };
 
 }  // namespace corvane

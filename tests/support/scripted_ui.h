@@ -4,9 +4,13 @@
 // wires them with a memory store into WindowServices. Answers are queued before the action;
 // every request is recorded for the test to check.
 
+#include <QApplication>
+#include <QDialog>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +95,31 @@ class MissingIsamLibrary : public IsamLibrary {
   int16_t VmxClose(int32_t) override { return -1; }
 };
 
+// The modal seam: each window the program runs modally (the wizard, the Categories window)
+// is shown as exec shows it and handed to the script in place of the user, nested in the
+// handler that opened it; a window the script leaves open is closed, so a faulty path fails
+// its test instead of hanging it.
+class ScriptedModals {
+ public:
+  using Script = std::function<void(QDialog&)>;
+  // The script for every window that opens from now on.
+  void OnModal(Script script) { script_ = std::move(script); }
+  void Run(QDialog& window) {
+    ++opened;
+    names.push_back(window.objectName());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
+    if (script_) script_(window);
+    if (window.isVisible()) window.done(QDialog::Rejected);
+  }
+  int opened = 0;
+  std::vector<QString> names;
+
+ private:
+  Script script_;
+};
+
 // Everything a window needs, scripted, over a memory store.
 struct ScriptedWindowServices {
   AppState state;
@@ -100,6 +129,7 @@ struct ScriptedWindowServices {
   ScriptedFileDialogs fileDialogs;
   RecordingKeySender keys;
   ScriptedProgramStarter programs;
+  ScriptedModals modals;
   MissingIsamLibrary missingIsam;
   IsamLibrary* isam = &missingIsam;
   int registrations = 0;
@@ -115,7 +145,8 @@ struct ScriptedWindowServices {
                           *isam,
                           "",
                           [this] { ++registrations; },
-                          [this] { ++endProgramCalls; }};
+                          [this] { ++endProgramCalls; },
+                          [this](QDialog& window) { modals.Run(window); }};
   }
 
   // A listed reference with the wizard's nine values.

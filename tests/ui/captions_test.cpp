@@ -144,8 +144,8 @@ class CaptionsTest : public EditorTest {
  protected:
   // Measuring a fallback face would prove nothing about the look a user gets.
   static void ExpectRealFaces(const MainWindow& window) {
-    EXPECT_EQ(QFontInfo(window.Label6->font()).family(), "Liberation Sans");
-    EXPECT_EQ(QFontInfo(window.Label5->font()).family(), "Liberation Serif");
+    EXPECT_EQ(QFontInfo(Control<QLabel>(window, "Label6")->font()).family(), "Liberation Sans");
+    EXPECT_EQ(QFontInfo(Control<QLabel>(window, "Label5")->font()).family(), "Liberation Serif");
   }
 
   // A reference whose phonebook folder holds the names file built from the sample's names.
@@ -178,8 +178,8 @@ TEST_F(CaptionsTest, MainWindowInTheAdvancedLayoutWithBothValueCaptions) {
   main->RunCommand(3);
   ExpectRealFaces(*main);
   survey.Walk(*main);
-  Choose(main->Logic, "Between");
-  ASSERT_EQ(main->Label8->text(), "Lower Value ... Upper Value");
+  Choose(Control<QComboBox>(*main, "Logic"), "Between");
+  ASSERT_EQ(Control<QLabel>(*main, "Label8")->text(), "Lower Value ... Upper Value");
   survey.Walk(*main);
 
   EXPECT_THAT(survey.Measured(),
@@ -198,11 +198,11 @@ TEST_F(CaptionsTest, CategoriesWindowWithTheSampleNames) {
     auto* window = qobject_cast<Categories*>(modal);
     ASSERT_NE(window, nullptr);
     opened = true;
-    EXPECT_EQ(window->Category[7]->text(), "Presse && Medien");
+    EXPECT_EQ(Control<QCheckBox>(*window, "Category", 7)->text(), "Presse && Medien");
     survey.Walk(*window);
     window->reject();
   });
-  Choose(main->SearchField, "Category");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Category");
   ASSERT_TRUE(opened);
 
   EXPECT_THAT(survey.Measured(), IsSupersetOf({"Frame1", "Category(0)", "Category(9)", "ANDLogic",
@@ -228,10 +228,10 @@ TEST_F(CaptionsTest, EveryWizardPage) {
         wizard.Browse();
         break;
       case 6:
-        wizard.DisplayName->setText(QStringLiteral("Clients"));
+        Control<QLineEdit>(wizard, "DisplayName")->setText(QStringLiteral("Clients"));
         break;
       case 7:
-        wizard.eMailField->setText(QStringLiteral("3"));
+        Control<QLineEdit>(wizard, "eMailField")->setText(QStringLiteral("3"));
         break;
       default:
         break;
@@ -239,7 +239,7 @@ TEST_F(CaptionsTest, EveryWizardPage) {
     wizard.NextStep();
   }
   ASSERT_EQ(services.state.WizardPage, wizard.PageCount - 1);
-  ASSERT_EQ(wizard.NextButton->text(), "Finish");
+  ASSERT_EQ(Control<QPushButton>(wizard, "NextButton")->text(), "Finish");
   survey.Walk(wizard);
 
   EXPECT_THAT(survey.Measured(),

@@ -12,6 +12,15 @@ namespace {
 
 const std::string kNoCategory(24, '0');
 
+// The 24 category boxes in index order.
+std::vector<QCheckBox*> Boxes(const Categories& window) {
+  std::vector<QCheckBox*> boxes;
+  for (std::size_t n = 0; n < kCategoryCount; ++n) {
+    boxes.push_back(Control<QCheckBox>(window, "Category", static_cast<int>(n)));
+  }
+  return boxes;
+}
+
 class CategoriesTest : public EditorTest {
  protected:
   // A reference whose phonebook folder holds a names file: record 0 "Kunden" with zero
@@ -45,7 +54,7 @@ class CategoriesTest : public EditorTest {
       // Whatever answer did, the window must not stay open.
       if (window->isVisible()) window->reject();
     });
-    Choose(main->SearchField, "Category");
+    Choose(Control<QComboBox>(*main, "SearchField"), "Category");
     EXPECT_TRUE(opened);
   }
   static void Nothing(Categories&) {}
@@ -76,16 +85,18 @@ TEST_P(CategoryApply, HandsTheFlagsAndTheMatchBack) {
   const CategoryApplyCase& c = GetParam();
   StartWithNames();
   ChooseCategory(Nothing, [&](Categories& window) {
-    for (int n : c.ticked) ClickBox(window.Category[n]);
-    if (c.greyed >= 0) window.Category[c.greyed]->setCheckState(Qt::PartiallyChecked);
-    if (c.anyMatch) QTest::mouseClick(window.ORLogic, Qt::LeftButton);
-    QTest::mouseClick(window.ApplyButton, Qt::LeftButton);
+    for (int n : c.ticked) ClickBox(Control<QCheckBox>(window, "Category", n));
+    if (c.greyed >= 0)
+      Control<QCheckBox>(window, "Category", c.greyed)->setCheckState(Qt::PartiallyChecked);
+    if (c.anyMatch) QTest::mouseClick(Control<QRadioButton>(window, "ORLogic"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
   });
 
   EXPECT_EQ(services.state.CategoryFlags, c.flags);
-  EXPECT_EQ(main->SearchValue->text().toStdString(), c.flags);
-  EXPECT_EQ(main->Logic->currentText(), c.logic);
-  EXPECT_EQ(Entries(main->Logic), (std::vector<QString>{"All Matches", "Any Match"}));
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(), c.flags);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), c.logic);
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
+            (std::vector<QString>{"All Matches", "Any Match"}));
   EXPECT_TRUE(main->findChildren<Categories*>().isEmpty());
 
   services.messages.answers.push_back(MessageAnswer::Yes);
@@ -102,74 +113,83 @@ TEST_F(CategoriesTest, ClosingFromTheTitleBarHandsBackNoCategory) {
   StartWithNames();
   services.state.CategoryFlags = "1" + std::string(23, '0');
   ChooseCategory(Nothing, [](Categories& window) {
-    ClickBox(window.Category[4]);
-    QTest::mouseClick(window.ORLogic, Qt::LeftButton);
+    ClickBox(Control<QCheckBox>(window, "Category", 4));
+    QTest::mouseClick(Control<QRadioButton>(window, "ORLogic"), Qt::LeftButton);
     window.close();
   });
 
   EXPECT_EQ(services.state.CategoryFlags, kNoCategory);
-  EXPECT_EQ(main->SearchValue->text().toStdString(), kNoCategory);
-  EXPECT_EQ(main->Logic->currentText(), "");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(), kNoCategory);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "");
   EXPECT_TRUE(main->findChildren<Categories*>().isEmpty());
 }
 
 TEST_F(CategoriesTest, EveryOpeningStartsAfresh) {
   StartWithNames();
   ChooseCategory(Nothing, [](Categories& window) {
-    ClickBox(window.Category[3]);
-    QTest::mouseClick(window.ORLogic, Qt::LeftButton);
-    QTest::mouseClick(window.ApplyButton, Qt::LeftButton);
+    ClickBox(Control<QCheckBox>(window, "Category", 3));
+    QTest::mouseClick(Control<QRadioButton>(window, "ORLogic"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
   });
-  ASSERT_EQ(main->Logic->currentText(), "Any Match");
+  ASSERT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Any Match");
 
   ChooseCategory(
       [this](Categories& window) {
         EXPECT_EQ(services.state.CategoryFlags, kNoCategory);
-        EXPECT_EQ(main->SearchValue->text(), "");
-        EXPECT_EQ(main->Logic->currentText(), "");
-        for (QCheckBox* box : window.Category) EXPECT_EQ(box->checkState(), Qt::Unchecked);
-        EXPECT_TRUE(window.ANDLogic->isChecked());
-        EXPECT_FALSE(window.ORLogic->isChecked());
+        EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "");
+        EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "");
+        for (QCheckBox* box : Boxes(window)) EXPECT_EQ(box->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(Control<QRadioButton>(window, "ANDLogic")->isChecked());
+        EXPECT_FALSE(Control<QRadioButton>(window, "ORLogic")->isChecked());
       },
-      [](Categories& window) { QTest::mouseClick(window.ApplyButton, Qt::LeftButton); });
-  EXPECT_EQ(main->SearchValue->text().toStdString(), kNoCategory);
-  EXPECT_EQ(main->Logic->currentText(), "All Matches");
+      [](Categories& window) {
+        QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
+      });
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(), kNoCategory);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "All Matches");
 }
 
 TEST_F(CategoriesTest, WindowShowsTheNamesOfTheLoadedReferenceInItsPlaces) {
   StartWithNames();
   // A path typed but not applied is not the one the names come from.
-  main->TBPath->setText(QStringLiteral("/elsewhere/~phone.isd"));
+  Control<QLineEdit>(*main, "TBPath")->setText(QStringLiteral("/elsewhere/~phone.isd"));
   ChooseCategory(
       [this](Categories& window) {
         EXPECT_EQ(window.windowTitle(), kAppTitle);
         EXPECT_EQ(window.windowIcon().cacheKey(), main->windowIcon().cacheKey());
         EXPECT_TRUE(window.isModal());
-        EXPECT_EQ(window.Category[0]->text(), "Kunden");
-        EXPECT_EQ(window.Category[1]->text(), QStringLiteral("Café"));
-        EXPECT_EQ(window.Category[2]->text(), "Presse && Medien");  // shown with its "&"
-        for (int n = 3; n < 24; ++n) EXPECT_EQ(window.Category[n]->text(), "") << n;
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 0)->text(), "Kunden");
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 1)->text(), QStringLiteral("Café"));
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 2)->text(),
+                  "Presse && Medien");  // shown with its "&"
+        for (int n = 3; n < 24; ++n)
+          EXPECT_EQ(Control<QCheckBox>(window, "Category", n)->text(), "") << n;
 
         EXPECT_EQ(window.width(), 551);
         EXPECT_EQ(window.height(), 264);
         const QRect screen = window.screen()->geometry();
         EXPECT_NEAR(window.x(), screen.x() + (screen.width() - window.width()) / 2, 2);
         EXPECT_NEAR(window.y(), screen.y() + (screen.height() - window.height()) / 2, 2);
-        EXPECT_EQ(window.Frame1->geometry(), QRect(2, 2, 543, 255));
-        EXPECT_EQ(window.Category[0]->geometry(), QRect(12, 26, 157, 17));
-        EXPECT_EQ(window.Category[7]->geometry(), QRect(12, 194, 157, 17));
-        EXPECT_EQ(window.Category[8]->geometry(), QRect(190, 26, 157, 17));
-        EXPECT_EQ(window.Category[23]->geometry(), QRect(364, 194, 157, 17));
-        EXPECT_EQ(window.ApplyButton->geometry(), QRect(466, 228, 67, 19));
+        EXPECT_EQ(Control<QGroupBox>(window, "Frame1")->geometry(), QRect(2, 2, 543, 255));
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 0)->geometry(), QRect(12, 26, 157, 17));
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 7)->geometry(), QRect(12, 194, 157, 17));
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 8)->geometry(), QRect(190, 26, 157, 17));
+        EXPECT_EQ(Control<QCheckBox>(window, "Category", 23)->geometry(), QRect(364, 194, 157, 17));
+        EXPECT_EQ(Control<QPushButton>(window, "ApplyButton")->geometry(), QRect(466, 228, 67, 19));
 
         // Tab order: the boxes from 0 to 23, then Apply and the two options.
-        std::vector<QWidget*> expected(window.Category.begin(), window.Category.end());
-        expected.insert(expected.end(), {window.ApplyButton, window.ANDLogic, window.ORLogic});
+        const std::vector<QCheckBox*> boxes = Boxes(window);
+        std::vector<QWidget*> expected(boxes.begin(), boxes.end());
+        expected.insert(expected.end(), {Control<QPushButton>(window, "ApplyButton"),
+                                         Control<QRadioButton>(window, "ANDLogic"),
+                                         Control<QRadioButton>(window, "ORLogic")});
         for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
           EXPECT_EQ(expected[i]->nextInFocusChain(), expected[i + 1]) << i;
         }
       },
-      [](Categories& window) { QTest::mouseClick(window.ApplyButton, Qt::LeftButton); });
+      [](Categories& window) {
+        QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
+      });
 }
 
 TEST_F(CategoriesTest, MissingNamesFileOpensTheWindowWithoutCaptions) {
@@ -178,10 +198,12 @@ TEST_F(CategoriesTest, MissingNamesFileOpensTheWindowWithoutCaptions) {
   main->RunCommand(3);
   ChooseCategory(
       [](Categories& window) {
-        for (QCheckBox* box : window.Category) EXPECT_EQ(box->text(), "");
+        for (QCheckBox* box : Boxes(window)) EXPECT_EQ(box->text(), "");
       },
-      [](Categories& window) { QTest::mouseClick(window.ApplyButton, Qt::LeftButton); });
-  EXPECT_EQ(main->SearchValue->text().toStdString(), kNoCategory);
+      [](Categories& window) {
+        QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
+      });
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(), kNoCategory);
 }
 
 }  // namespace

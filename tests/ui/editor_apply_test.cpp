@@ -28,16 +28,19 @@ class ApplyTest : public EditorTest {
   }
   bool Collapsed() const {
     return !services.state.EditExpanded && !services.state.AdvancedExpanded &&
-           MainWindow::HeightTwips(main->Frame2) == services.state.BaseFrameHeight;
+           MainWindow::HeightTwips(Control<QGroupBox>(*main, "Frame2")) ==
+               services.state.BaseFrameHeight;
   }
 };
 
 TEST_F(ApplyTest, EverythingEmptyShowsOnlyTheFirstMessage) {
   StartEditing();
-  for (QLineEdit* edit : {main->DisplayName, main->TBPath, main->eMailField, main->SearchValue})
+  for (QLineEdit* edit :
+       {Control<QLineEdit>(*main, "DisplayName"), Control<QLineEdit>(*main, "TBPath"),
+        Control<QLineEdit>(*main, "eMailField"), Control<QLineEdit>(*main, "SearchValue")})
     edit->clear();
-  main->SearchField->setCurrentIndex(-1);
-  main->Logic->setCurrentIndex(-1);
+  Control<QComboBox>(*main, "SearchField")->setCurrentIndex(-1);
+  Control<QComboBox>(*main, "Logic")->setCurrentIndex(-1);
   Apply();
 
   ASSERT_EQ(Messages(),
@@ -46,7 +49,7 @@ TEST_F(ApplyTest, EverythingEmptyShowsOnlyTheFirstMessage) {
   EXPECT_EQ(shown.title, kAppTitle);
   EXPECT_EQ(shown.icon, MessageIcon::Critical);
   EXPECT_EQ(shown.buttons, MessageButtons::Ok);
-  EXPECT_EQ(Focus(), main->DisplayName);
+  EXPECT_EQ(Focus(), Control<QLineEdit>(*main, "DisplayName"));
   EXPECT_TRUE(services.store.log.empty());
 }
 
@@ -59,33 +62,39 @@ struct RefusalCase {
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
 
 const RefusalCase kRefusals[] = {
-    {"EmptyName", [](MainWindow& w) { w.DisplayName->clear(); },
+    {"EmptyName", [](MainWindow& w) { Control<QLineEdit>(w, "DisplayName")->clear(); },
      "Please supply a reference to the new Address Book.", "DisplayName"},
-    {"NameEndingInBackslash", [](MainWindow& w) { w.DisplayName->setText("Clients\\"); },
+    {"NameEndingInBackslash",
+     [](MainWindow& w) { Control<QLineEdit>(w, "DisplayName")->setText("Clients\\"); },
      "The name must not end with a backslash.", "DisplayName"},
-    {"NameWithEmptyLevel", [](MainWindow& w) { w.DisplayName->setText("Clients\\\\2024"); },
+    {"NameWithEmptyLevel",
+     [](MainWindow& w) { Control<QLineEdit>(w, "DisplayName")->setText("Clients\\\\2024"); },
      "The name must not hold two backslashes in a row.", "DisplayName"},
-    {"EmptyPath", [](MainWindow& w) { w.TBPath->clear(); },
+    {"EmptyPath", [](MainWindow& w) { Control<QLineEdit>(w, "TBPath")->clear(); },
      "Please supply a location for the new Address Book.", "TBPath"},
     {"BetweenWithoutUpperValue",
      [](MainWindow& w) {
-       Choose(w.Logic, "Between");
-       w.SearchValueTwo->clear();
+       Choose(Control<QComboBox>(w, "Logic"), "Between");
+       Control<QLineEdit>(w, "SearchValueTwo")->clear();
      },
      "Upper Limit must be supplied.", "SearchValueTwo"},
-    {"FieldNumberEmpty", [](MainWindow& w) { w.eMailField->clear(); },
+    {"FieldNumberEmpty", [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->clear(); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumberZero", [](MainWindow& w) { w.eMailField->setText("0"); },
+    {"FieldNumberZero", [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("0"); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumberLetters", [](MainWindow& w) { w.eMailField->setText("five"); },
+    {"FieldNumberLetters",
+     [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("five"); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumber21", [](MainWindow& w) { w.eMailField->setText("21"); },
+    {"FieldNumber21", [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("21"); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumberNegative", [](MainWindow& w) { w.eMailField->setText("-5"); },
+    {"FieldNumberNegative",
+     [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("-5"); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumberBelowOne", [](MainWindow& w) { w.eMailField->setText("0.6"); },
+    {"FieldNumberBelowOne",
+     [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("0.6"); },
      "Please supply a telephone field number.", "eMailField"},
-    {"FieldNumberAboveTwenty", [](MainWindow& w) { w.eMailField->setText("20.2"); },
+    {"FieldNumberAboveTwenty",
+     [](MainWindow& w) { Control<QLineEdit>(w, "eMailField")->setText("20.2"); },
      "Please supply a telephone field number.", "eMailField"},
 };
 
@@ -111,15 +120,15 @@ TEST_F(ApplyTest, FieldWithoutLogicMovesTheFocusOnToLogic) {
   StartEditing();
   // Where both can be seen: Tab never moves into a control below the layout's frame.
   main->RunCommand(3);
-  ShowComboText(main->SearchField, "pCity");
-  main->Logic->setCurrentIndex(-1);
-  main->Logic->setEditText(QString());
+  ShowComboText(Control<QComboBox>(*main, "SearchField"), "pCity");
+  Control<QComboBox>(*main, "Logic")->setCurrentIndex(-1);
+  Control<QComboBox>(*main, "Logic")->setEditText(QString());
   Apply();
 
   EXPECT_EQ(Messages(), (std::vector<QString>{"Search Logic must be supplied."}));
   EXPECT_EQ(services.keys.tabs, 1);
   QApplication::processEvents();
-  EXPECT_EQ(Focus(), main->Logic);
+  EXPECT_EQ(Focus(), Control<QComboBox>(*main, "Logic"));
   EXPECT_TRUE(services.store.log.empty());
 }
 
@@ -135,12 +144,12 @@ class ApplyFieldNumber : public ApplyTest, public ::testing::WithParamInterface<
 TEST_P(ApplyFieldNumber, StoredCountedFromZeroAndShownCountedFromOne) {
   const FieldNumberCase& c = GetParam();
   StartEditing();
-  main->eMailField->setText(c.typed);
+  Control<QLineEdit>(*main, "eMailField")->setText(c.typed);
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
 
   EXPECT_EQ(Stored("Clients", "EmailField"), c.stored);
-  EXPECT_EQ(main->eMailField->text(), c.shownAgain);
+  EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), c.shownAgain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +164,7 @@ TEST_F(ApplyTest, UpdateWritesTheTenValuesInOrderAndShowsTheFirstEntry) {
   Store("Suppliers", "OmitBlankAddresses", "y");
   Store("Suppliers", "SearchValueTwo", "stale");
   ClickEntry(1);
-  ASSERT_FALSE(main->OmitChecked->isChecked());
+  ASSERT_FALSE(Control<QCheckBox>(*main, "OmitChecked")->isChecked());
   services.store.log.clear();
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -182,34 +191,34 @@ TEST_F(ApplyTest, UpdateWritesTheTenValuesInOrderAndShowsTheFirstEntry) {
 
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers"}));
   EXPECT_EQ(ShownEntry(), "Clients");
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
-  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
   EXPECT_TRUE(Collapsed());
 }
 
 TEST_F(ApplyTest, NoToTheQuestionWritesNothingAndStaysInTheEditor) {
   StartEditing();
-  main->eMailField->setText("12");
+  Control<QLineEdit>(*main, "eMailField")->setText("12");
   services.messages.answers.push_back(MessageAnswer::No);
   Apply();
 
   EXPECT_TRUE(services.store.log.empty());
-  EXPECT_EQ(Focus(), main->DisplayName);
-  EXPECT_EQ(main->eMailField->text(), "12");
+  EXPECT_EQ(Focus(), Control<QLineEdit>(*main, "DisplayName"));
+  EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "12");
   EXPECT_TRUE(services.state.EditExpanded);
 }
 
 TEST_F(ApplyTest, NewNameSavesANewReferenceShownAsTheLastEntry) {
   StartEditing();
-  main->DisplayName->setText("Clients by fax");
-  main->eMailField->setText("3");
-  main->ABDisplayNameFormat[1]->setChecked(true);
+  Control<QLineEdit>(*main, "DisplayName")->setText("Clients by fax");
+  Control<QLineEdit>(*main, "eMailField")->setText("3");
+  Control<QRadioButton>(*main, "ABDisplayNameFormat", 1)->setChecked(true);
   Apply();
 
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers", "Clients by fax"}));
   EXPECT_EQ(ShownEntry(), "Clients by fax");
-  EXPECT_EQ(main->DisplayName->text(), "Clients by fax");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients by fax");
   EXPECT_EQ(services.state.SelectedKey, "Clients by fax");
   EXPECT_TRUE(Collapsed());
   EXPECT_EQ(Stored("Clients by fax", "DisplayNameFormat"), "F L");
@@ -221,8 +230,8 @@ TEST_F(ApplyTest, NewNameSavesANewReferenceShownAsTheLastEntry) {
 
 TEST_F(ApplyTest, NameDifferingOnlyInCaseUpdatesThatEntry) {
   StartEditing();
-  main->DisplayName->setText("SUPPLIERS");
-  main->eMailField->setText("7");
+  Control<QLineEdit>(*main, "DisplayName")->setText("SUPPLIERS");
+  Control<QLineEdit>(*main, "eMailField")->setText("7");
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
 
@@ -238,8 +247,8 @@ TEST_F(ApplyTest, NameDifferingOnlyInCaseUpdatesThatEntry) {
 TEST_F(ApplyTest, RefusedWriteListsNothingNewAndKeepsTheTypedValues) {
   StartEditing();
   services.store.refuseWrites = true;
-  main->DisplayName->setText("Fresh");
-  main->eMailField->setText("3");
+  Control<QLineEdit>(*main, "DisplayName")->setText("Fresh");
+  Control<QLineEdit>(*main, "eMailField")->setText("3");
   Apply();
 
   ASSERT_EQ(Messages().size(), 1u);
@@ -248,8 +257,8 @@ TEST_F(ApplyTest, RefusedWriteListsNothingNewAndKeepsTheTypedValues) {
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers"}));
   EXPECT_FALSE(services.store.HasSection("Address Books\\Fresh"));
   EXPECT_TRUE(services.state.EditExpanded);
-  EXPECT_EQ(main->DisplayName->text(), "Fresh");
-  EXPECT_EQ(main->eMailField->text(), "3");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Fresh");
+  EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "3");
 
   // Once the store takes it, the same Apply saves it.
   services.store.refuseWrites = false;
@@ -272,12 +281,12 @@ TEST_F(ApplyTest, UpperValueKeptForBetweenAndRemovedForOtherLogic) {
   Apply();
   EXPECT_EQ(Stored("Range", "SearchLogic"), "BT");
   EXPECT_EQ(Stored("Range", "SearchValueTwo"), "M");
-  EXPECT_TRUE(main->SearchValueTwo->isVisible());
-  EXPECT_EQ(main->SearchValueTwo->text(), "M");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isVisible());
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), "M");
 
-  Choose(main->Logic, "=");
-  EXPECT_TRUE(main->SearchValueTwo->isHidden());
-  EXPECT_EQ(main->Label8->text(), "Search Value");
+  Choose(Control<QComboBox>(*main, "Logic"), "=");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isHidden());
+  EXPECT_EQ(Control<QLabel>(*main, "Label8")->text(), "Search Value");
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
   EXPECT_EQ(Stored("Range", "SearchLogic"), "EQ");
@@ -289,7 +298,7 @@ TEST_F(ApplyTest, LogicTextsThatAreNoEntryAreSavedEmpty) {
   Store("Odd", "SearchField", "00");
   Store("Odd", "SearchLogic", "XX");
   Start();
-  EXPECT_EQ(main->Logic->currentText(), "XX");
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "XX");
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -297,8 +306,8 @@ TEST_F(ApplyTest, LogicTextsThatAreNoEntryAreSavedEmpty) {
   EXPECT_EQ(Stored("Odd", "SearchField"), "00");
 
   // A field just chosen shows "Choose -->", which passes the check and is no logic either.
-  Choose(main->SearchField, "Company");
-  ASSERT_EQ(main->Logic->currentText(), "Choose -->");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Company");
+  ASSERT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Choose -->");
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
   EXPECT_EQ(Messages().size(), 2u);
@@ -312,7 +321,7 @@ TEST_F(ApplyTest, UnknownStoredFieldIsSavedWithoutAField) {
   Store("Unknown", "SearchLogic", "EQ");
   Store("Unknown", "SearchValue", "x");
   Start();
-  EXPECT_EQ(main->SearchField->currentText(), "");
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "");
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -323,7 +332,7 @@ TEST_F(ApplyTest, UnknownStoredFieldIsSavedWithoutAField) {
 
 TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
   StartEditing();
-  main->DisplayName->setText(QStringLiteral("Müller Fax"));
+  Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("Müller Fax"));
   Apply();
 
   EXPECT_EQ(ListEntries().back(), QStringLiteral("Müller Fax"));
@@ -335,7 +344,7 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
   EXPECT_EQ(ListEntries(),
             (std::vector<QString>{"Clients", QStringLiteral("Müller Fax"), "Suppliers"}));
   main->SelectListEntry(1);
-  EXPECT_EQ(main->DisplayName->text(), QStringLiteral("Müller Fax"));
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), QStringLiteral("Müller Fax"));
   EXPECT_EQ(services.state.SelectedKey, "M\xC3\xBCller Fax");
 }
 
@@ -346,17 +355,18 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   Start();
   services.fileDialogs.answers.push_back(QStringLiteral("/data/berlin/~phone.isd"));
   main->RunCommand(9);
-  ASSERT_FALSE(main->ExistingABList->isEnabled());
+  ASSERT_FALSE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
 
-  QTest::keyClicks(main->DisplayName, "Berlin Fax");
-  Type(main->eMailField, "3");
-  QTest::mouseClick(main->ABDisplayNameFormat[1], Qt::LeftButton);
-  Choose(main->SearchField, "pCity");
-  QTest::keyClicks(main->SearchField, "zz");  // dropped: the field stays as chosen
-  Choose(main->Logic, "Between");
-  Type(main->SearchValue, "A");
-  Type(main->SearchValueTwo, "K");
-  QTest::mouseClick(main->OmitChecked, Qt::LeftButton);
+  QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Berlin Fax");
+  Type(Control<QLineEdit>(*main, "eMailField"), "3");
+  QTest::mouseClick(Control<QRadioButton>(*main, "ABDisplayNameFormat", 1), Qt::LeftButton);
+  Choose(Control<QComboBox>(*main, "SearchField"), "pCity");
+  QTest::keyClicks(Control<QComboBox>(*main, "SearchField"),
+                   "zz");  // dropped: the field stays as chosen
+  Choose(Control<QComboBox>(*main, "Logic"), "Between");
+  Type(Control<QLineEdit>(*main, "SearchValue"), "A");
+  Type(Control<QLineEdit>(*main, "SearchValueTwo"), "K");
+  QTest::mouseClick(Control<QCheckBox>(*main, "OmitChecked"), Qt::LeftButton);
   Apply();
 
   EXPECT_TRUE(Messages().empty());
@@ -367,7 +377,7 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   EXPECT_EQ(stored, expected);
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Berlin Fax"}));
   EXPECT_EQ(ShownEntry(), "Berlin Fax");
-  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
   EXPECT_TRUE(Collapsed());
 }
 

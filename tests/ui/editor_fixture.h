@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "support/controls.h"
 #include "support/scripted_ui.h"
 #include "ui/categories_window.h"
 #include "ui/editor_combo.h"
@@ -150,23 +151,19 @@ class EditorTest : public ::testing::Test {
 
   // A user's click on list entry row.
   void ClickEntry(int row) {
-    QListWidget* list = main->ExistingABList;
+    QListWidget* list = Control<QListWidget>(*main, "ExistingABList");
     const QRect place = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
   }
 
   void Apply() {
-    QTest::mouseClick(main->ApplyNewData, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*main, "ApplyNewData"), Qt::LeftButton);
     QApplication::processEvents();
   }
 
-  // Runs answer on the modal window that the next action opens.
-  static void WhenModal(std::function<void(QWidget*)> answer) {
-    QTimer::singleShot(0, [answer] {
-      QWidget* modal = QApplication::activeModalWidget();
-      ASSERT_NE(modal, nullptr);
-      answer(modal);
-    });
+  // Runs answer on the modal window that the next action opens, in place of the user.
+  void WhenModal(std::function<void(QWidget*)> answer) {
+    services.modals.OnModal([answer](QDialog& modal) { answer(&modal); });
   }
 
   std::vector<QString> Messages() const {
@@ -189,12 +186,12 @@ class EditorTest : public ::testing::Test {
   }
   std::vector<QString> ListEntries() const {
     std::vector<QString> texts;
-    for (int row = 0; row < main->ExistingABList->count(); ++row)
-      texts.push_back(main->ExistingABList->item(row)->text());
+    for (int row = 0; row < Control<QListWidget>(*main, "ExistingABList")->count(); ++row)
+      texts.push_back(Control<QListWidget>(*main, "ExistingABList")->item(row)->text());
     return texts;
   }
   QString ShownEntry() const {
-    const auto selected = main->ExistingABList->selectedItems();
+    const auto selected = Control<QListWidget>(*main, "ExistingABList")->selectedItems();
     return selected.size() == 1 ? selected.first()->text() : QString();
   }
 

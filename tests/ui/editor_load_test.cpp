@@ -103,14 +103,14 @@ TEST_P(LoadShows, StoredValuesInTheFields) {
   for (const StoredValue& value : c.stored) Store("Clients", value.key, value.value);
   Start();
 
-  EXPECT_EQ(main->eMailField->text(), c.eMailField);
-  EXPECT_TRUE(main->ABDisplayNameFormat[c.formatOption]->isChecked());
-  EXPECT_EQ(main->OmitChecked->isChecked(), c.omitChecked);
-  EXPECT_EQ(main->SearchField->currentText(), c.searchField);
-  EXPECT_EQ(main->SearchField->currentIndex(), c.searchFieldRow);
-  EXPECT_EQ(main->Logic->currentText(), c.logic);
-  EXPECT_EQ(main->SearchValueTwo->isVisible(), c.upperShown);
-  if (c.upperShown) EXPECT_EQ(main->SearchValueTwo->text(), c.upper);
+  EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), c.eMailField);
+  EXPECT_TRUE(Control<QRadioButton>(*main, "ABDisplayNameFormat", c.formatOption)->isChecked());
+  EXPECT_EQ(Control<QCheckBox>(*main, "OmitChecked")->isChecked(), c.omitChecked);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), c.searchField);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentIndex(), c.searchFieldRow);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), c.logic);
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->isVisible(), c.upperShown);
+  if (c.upperShown) EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), c.upper);
   EXPECT_TRUE(services.state.SuppressFieldClick);
 }
 
@@ -124,10 +124,10 @@ TEST_F(EditorTest, LoadShowsTheListEntryAndKeepsTheCurrentReference) {
   Store("Clients", "SearchValue", "Berlin");
   Start();
 
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
-  EXPECT_EQ(main->TBPath->text(), "/data/phone/~phone.isd");
-  EXPECT_EQ(main->EmailType->currentText(), "FAX");
-  EXPECT_EQ(main->SearchValue->text(), "Berlin");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/phone/~phone.isd");
+  EXPECT_EQ(Control<QComboBox>(*main, "EmailType")->currentText(), "FAX");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "Berlin");
   EXPECT_EQ(services.state.SelectedKey, "Clients");
   const ReferenceSettings& current = services.state.CurrentReference;
   EXPECT_EQ(current.DisplayName, "Old clients");
@@ -138,7 +138,7 @@ TEST_F(EditorTest, LoadShowsTheListEntryAndKeepsTheCurrentReference) {
 
   // Apply writes the name shown, which names the section.
   services.messages.answers.push_back(MessageAnswer::Yes);
-  QTest::mouseClick(main->ApplyNewData, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*main, "ApplyNewData"), Qt::LeftButton);
   EXPECT_EQ(Stored("Clients", "DisplayName"), "Clients");
   EXPECT_EQ(Stored("Clients", "EmailType"), "SMTP");
 }
@@ -155,36 +155,38 @@ TEST_F(EditorTest, LogicCodesRefillTheirOwnListAndOtherTextsKeepTheEntries) {
   Store("C Overlay", "SearchLogic", "EQ");
   Start();
 
-  EXPECT_EQ(main->Logic->currentText(), "Any Match");
-  EXPECT_EQ(Entries(main->Logic), (std::vector<QString>{"All Matches", "Any Match"}));
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Any Match");
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
+            (std::vector<QString>{"All Matches", "Any Match"}));
 
   main->SelectListEntry(1);
-  EXPECT_EQ(main->Logic->currentText(), "XX");
-  EXPECT_EQ(Entries(main->Logic), (std::vector<QString>{"All Matches", "Any Match"}));
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "XX");
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
+            (std::vector<QString>{"All Matches", "Any Match"}));
 
   main->SelectListEntry(2);
-  EXPECT_EQ(main->Logic->currentText(), "=");
-  EXPECT_EQ(Entries(main->Logic),
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
             (std::vector<QString>{"Between", "Contains", "=", ">", "<", "<>"}));
 }
 
 TEST_F(EditorTest, LoadLeavesTheOverlayListTheValueLabelAndTheCategoryFlags) {
   services.AddReference("Clients");
   Start();
-  main->OverlayList->addItem(QStringLiteral("Blue"));
-  main->OverlayList->setEditText(QStringLiteral("typed"));
-  main->OverlayList->show();
-  main->SearchValue->hide();
-  main->Label8->setText(QStringLiteral("Lower Value ... Upper Value"));
+  Control<QComboBox>(*main, "OverlayList")->addItem(QStringLiteral("Blue"));
+  Control<QComboBox>(*main, "OverlayList")->setEditText(QStringLiteral("typed"));
+  Control<QComboBox>(*main, "OverlayList")->show();
+  Control<QLineEdit>(*main, "SearchValue")->hide();
+  Control<QLabel>(*main, "Label8")->setText(QStringLiteral("Lower Value ... Upper Value"));
   services.state.CategoryFlags = std::string(23, '0') + "1";
 
   main->SelectListEntry(0);
 
-  EXPECT_TRUE(main->OverlayList->isVisible());
-  EXPECT_EQ(main->OverlayList->count(), 1);
-  EXPECT_EQ(main->OverlayList->currentText(), "typed");
-  EXPECT_TRUE(main->SearchValue->isHidden());
-  EXPECT_EQ(main->Label8->text(), "Lower Value ... Upper Value");
+  EXPECT_TRUE(Control<QComboBox>(*main, "OverlayList")->isVisible());
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->count(), 1);
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "typed");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValue")->isHidden());
+  EXPECT_EQ(Control<QLabel>(*main, "Label8")->text(), "Lower Value ... Upper Value");
   EXPECT_EQ(services.state.CategoryFlags, std::string(23, '0') + "1");
 }
 
@@ -195,16 +197,16 @@ TEST_F(EditorTest, EverySelectionLoadsOnceAlsoOfTheSelectedEntry) {
   ASSERT_EQ(ShownEntry(), "Clients");
 
   ClickEntry(1);
-  EXPECT_EQ(main->DisplayName->text(), "Suppliers");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Suppliers");
   EXPECT_EQ(services.state.CurrentReference.Path, "/data/b/~phone.isd");
 
-  QTest::keyClick(main->ExistingABList, Qt::Key_Up);
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  QTest::keyClick(Control<QListWidget>(*main, "ExistingABList"), Qt::Key_Up);
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
 
   // The program's selection of the entry already selected loads it again, discarding edits.
-  main->DisplayName->setText(QStringLiteral("edited"));
+  Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("edited"));
   main->SelectListEntry(0);
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   EXPECT_EQ(ShownEntry(), "Clients");
 }
 
@@ -216,22 +218,22 @@ TEST_F(EditorTest, FieldChosenWithArrowKeysAfterALoadChangesOnlyTheField) {
   Store("Clients", "SearchValueTwo", "M");
   Start();
 
-  main->SearchField->setFocus();
-  QTest::keyClick(main->SearchField, Qt::Key_Down);
-  EXPECT_EQ(main->SearchField->currentText(), "pState");
-  EXPECT_EQ(main->Logic->currentText(), "Between");
-  EXPECT_EQ(main->SearchValue->text(), "A");
-  EXPECT_EQ(main->SearchValueTwo->text(), "M");
+  Control<QComboBox>(*main, "SearchField")->setFocus();
+  QTest::keyClick(Control<QComboBox>(*main, "SearchField"), Qt::Key_Down);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "pState");
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Between");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "A");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), "M");
 
   // Once the list has been opened every choice is the user's own.
-  main->SearchField->showPopup();
-  main->SearchField->hidePopup();
+  Control<QComboBox>(*main, "SearchField")->showPopup();
+  Control<QComboBox>(*main, "SearchField")->hidePopup();
   EXPECT_FALSE(services.state.SuppressFieldClick);
-  QTest::keyClick(main->SearchField, Qt::Key_Down);
-  EXPECT_EQ(main->SearchField->currentText(), "pZip");
-  EXPECT_EQ(main->Logic->currentText(), "Choose -->");
-  EXPECT_TRUE(main->SearchValue->text().isEmpty());
-  EXPECT_TRUE(main->SearchValueTwo->isHidden());
+  QTest::keyClick(Control<QComboBox>(*main, "SearchField"), Qt::Key_Down);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "pZip");
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Choose -->");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValue")->text().isEmpty());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isHidden());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class NewReferenceTest : public EditorTest {
 TEST_F(NewReferenceTest, FileDialogsArePreparedAlikeInTheirStyles) {
   StartOnSecond();
   main->NewReferenceInPanel();
-  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*main, "BrosweTB"), Qt::LeftButton);
 
   ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -48,35 +48,36 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
   main->NewReferenceInPanel();
 
   EXPECT_TRUE(services.state.EditExpanded);
-  EXPECT_FALSE(main->ExistingABList->isEnabled());
-  EXPECT_EQ(main->TBPath->text(), "/data/new/~phone.isd");
-  EXPECT_EQ(main->EmailType->currentText(), "");
-  EXPECT_EQ(main->eMailField->text(), "");
-  EXPECT_TRUE(main->ABDisplayNameFormat[0]->isChecked());
-  EXPECT_EQ(main->SearchField->currentText(), "");
-  EXPECT_EQ(main->SearchField->currentIndex(), -1);
-  EXPECT_EQ(main->SearchValue->text(), "");
-  EXPECT_EQ(main->Logic->currentText(), "");
-  EXPECT_EQ(main->Logic->count(), 6);
-  EXPECT_EQ(Focus(), main->DisplayName);
-  EXPECT_EQ(main->DisplayName->text(), "Please Enter a Description.");
-  EXPECT_EQ(main->DisplayName->selectedText(), "Please Enter a Description.");
+  EXPECT_FALSE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/new/~phone.isd");
+  EXPECT_EQ(Control<QComboBox>(*main, "EmailType")->currentText(), "");
+  EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "");
+  EXPECT_TRUE(Control<QRadioButton>(*main, "ABDisplayNameFormat", 0)->isChecked());
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "");
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentIndex(), -1);
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "");
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "");
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->count(), 6);
+  EXPECT_EQ(Focus(), Control<QLineEdit>(*main, "DisplayName"));
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Please Enter a Description.");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->selectedText(),
+            "Please Enter a Description.");
   // What the path leaves alone.
-  EXPECT_TRUE(main->OmitChecked->isChecked());
-  EXPECT_TRUE(main->SearchValueTwo->isVisible());
-  EXPECT_EQ(main->SearchValueTwo->text(), "M");
+  EXPECT_TRUE(Control<QCheckBox>(*main, "OmitChecked")->isChecked());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isVisible());
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), "M");
   EXPECT_EQ(services.state.CurrentReference.Path, before.Path);
   EXPECT_EQ(services.state.CurrentReference.DisplayName, before.DisplayName);
 
-  QTest::keyClicks(main->DisplayName, "Partners");
-  EXPECT_EQ(main->DisplayName->text(), "Partners");
+  QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Partners");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Partners");
 
   // Cancel gives the list back and shows the first reference.
-  QTest::mouseClick(main->CancelNew, Qt::LeftButton);
-  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  QTest::mouseClick(Control<QPushButton>(*main, "CancelNew"), Qt::LeftButton);
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
   EXPECT_EQ(ShownEntry(), "Clients");
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
-  EXPECT_FALSE(main->OmitChecked->isChecked());
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
+  EXPECT_FALSE(Control<QCheckBox>(*main, "OmitChecked")->isChecked());
   EXPECT_FALSE(services.state.EditExpanded);
 }
 
@@ -85,31 +86,31 @@ TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingEls
   main->NewReferenceInPanel();
 
   EXPECT_EQ(ShownEntry(), "Clients");
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
-  EXPECT_TRUE(main->ExistingABList->isEnabled());
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
   EXPECT_FALSE(services.state.EditExpanded);
   EXPECT_TRUE(services.store.log.empty());
 }
 
 TEST_F(NewReferenceTest, CancelledDialogWithAnEmptyListSelectsNothing) {
   StartEmpty();
-  main->DisplayName->setText(QStringLiteral("typed"));
+  Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("typed"));
   main->NewReferenceInPanel();
 
-  EXPECT_EQ(main->ExistingABList->count(), 0);
-  EXPECT_EQ(main->DisplayName->text(), "typed");
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 0);
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "typed");
   EXPECT_FALSE(services.state.EditExpanded);
 }
 
 TEST_F(NewReferenceTest, BrowsePutsTheChosenFileIntoThePathOnly) {
   StartOnSecond();
-  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
-  EXPECT_EQ(main->TBPath->text(), "/data/b/~phone.isd");
+  QTest::mouseClick(Control<QPushButton>(*main, "BrosweTB"), Qt::LeftButton);
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/b/~phone.isd");
 
   services.fileDialogs.answers.push_back(QStringLiteral("/data/c/~phone.isd"));
-  QTest::mouseClick(main->BrosweTB, Qt::LeftButton);
-  EXPECT_EQ(main->TBPath->text(), "/data/c/~phone.isd");
-  EXPECT_EQ(main->DisplayName->text(), "Suppliers");
+  QTest::mouseClick(Control<QPushButton>(*main, "BrosweTB"), Qt::LeftButton);
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/c/~phone.isd");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Suppliers");
   EXPECT_EQ(services.state.CurrentReference.Path, "/data/b/~phone.isd");
 }
 
@@ -117,8 +118,8 @@ TEST_F(NewReferenceTest, FirstReferenceTypedIntoAnEmptyListIsSavedAndShown) {
   StartEmpty();
   services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
   main->NewReferenceInPanel();
-  QTest::keyClicks(main->DisplayName, "Partners");
-  Type(main->eMailField, "1");
+  QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Partners");
+  Type(Control<QLineEdit>(*main, "eMailField"), "1");
   Apply();
 
   EXPECT_TRUE(Messages().empty());

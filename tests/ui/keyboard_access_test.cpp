@@ -41,9 +41,15 @@ const char* const kTabOrder[] = {"ExistingABList",
 using Names = std::set<std::string>;
 
 const Names kListOnly = {"ExistingABList"};
-const Names kEditor = {"ExistingABList", "BrosweTB",     "TBPath",
-                       "CancelNew",      "eMailField",   "ABDisplayNameFormat(0)",
-                       "ABDisplayNameFormat(1)", "DisplayName", "ApplyNewData"};
+const Names kEditor = {"ExistingABList",
+                       "BrosweTB",
+                       "TBPath",
+                       "CancelNew",
+                       "eMailField",
+                       "ABDisplayNameFormat(0)",
+                       "ABDisplayNameFormat(1)",
+                       "DisplayName",
+                       "ApplyNewData"};
 Names Plus(Names names, std::initializer_list<const char*> more) {
   for (const char* name : more) names.insert(name);
   return names;
@@ -146,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                      test.Key(Qt::Key_Down);
                      test.Key(QKeySequence(Qt::CTRL | Qt::Key_F));
                    },
-                   Plus(kEditor, {"SearchValue", "SearchField", "Logic", "OmitChecked",
-                                  "SearchValueTwo"})},
+                   Plus(kEditor,
+                        {"SearchValue", "SearchField", "Logic", "OmitChecked", "SearchValueTwo"})},
         LayoutCase{"CollapsedAgainByCancel",
                    [](KeyboardTest& test) {
                      test.Key(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -334,7 +340,8 @@ TEST_F(KeyboardTest, ControlsAreNamedAfterTheirLabelsAndTags) {
     EXPECT_EQ(name, QString::fromLatin1(item.name)) << item.control;
   }
   // The tooltip and the name say the same.
-  EXPECT_EQ(Named("toolbutton(3)")->property("tag").toString(), QStringLiteral("Advanced Filtering"));
+  EXPECT_EQ(Named("toolbutton(3)")->property("tag").toString(),
+            QStringLiteral("Advanced Filtering"));
   for (const char* labelled : {"Label6", "Label1", "Label3", "Label7", "Label9", "Label8"}) {
     EXPECT_NE(Control<QLabel>(*main, QString::fromLatin1(labelled))->buddy(), nullptr) << labelled;
   }
@@ -420,8 +427,9 @@ TEST_F(KeyboardTest, AMessageBoxIsAnnouncedWithItsText) {
     box->accept();
   });
   QtMessageBoxes boxes;
-  boxes.Show(nullptr, QStringLiteral("Corvane v1.1"), QStringLiteral("Upper Limit must be supplied."),
-             MessageIcon::Critical, MessageButtons::Ok);
+  boxes.Show(nullptr, QStringLiteral("Corvane v1.1"),
+             QStringLiteral("Upper Limit must be supplied."), MessageIcon::Critical,
+             MessageButtons::Ok);
   EXPECT_EQ(description, QStringLiteral("Upper Limit must be supplied."));
 }
 

@@ -18,14 +18,16 @@ struct Trigger {
 };
 
 Trigger ButtonTrigger(const char* name, int index) {
-  return {name, [index](MainWindow& window) { window.toolbutton.at(index)->click(); }};
+  return {name, [index](MainWindow& window) {
+            Control<QAbstractButton>(window, "toolbutton", index)->click();
+          }};
 }
-Trigger MenuTrigger(const char* name, QAction* MainWindow::*item) {
-  return {name, [item](MainWindow& window) { (window.*item)->trigger(); }};
+Trigger MenuTrigger(const char* name, const char* item) {
+  return {name, [item](MainWindow& window) { Control<QAction>(window, item)->trigger(); }};
 }
 
 void HoverButton(MainWindow& window, int index) {
-  QTest::mouseMove(window.toolbutton.at(index), QPoint(5, 5));
+  QTest::mouseMove(Control<QAbstractButton>(window, "toolbutton", index), QPoint(5, 5));
   QTest::qWait(1);
 }
 
@@ -34,7 +36,7 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   Start();
   services.messages.answers.push_back(MessageAnswer::Yes);
   Button(1)->click();
-  ASSERT_EQ(window->ExistingABList->count(), 0);
+  ASSERT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 0);
   services.messages.shown.clear();
   services.store.log.clear();
   State().IgnoreNextResize = false;
@@ -44,17 +46,18 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
                              ButtonTrigger("Advanced", 3),
                              ButtonTrigger("Help", 10),
                              ButtonTrigger("Close", 2),
-                             MenuTrigger("menu Modify", &MainWindow::mFileModify),
-                             MenuTrigger("menu Delete", &MainWindow::mFileDelete),
-                             MenuTrigger("menu Advanced", &MainWindow::mFileAdvanced),
-                             MenuTrigger("menu Exit", &MainWindow::mFileExit)};
+                             MenuTrigger("menu Modify", "mFileModify"),
+                             MenuTrigger("menu Delete", "mFileDelete"),
+                             MenuTrigger("menu Advanced", "mFileAdvanced"),
+                             MenuTrigger("menu Exit", "mFileExit")};
   for (const Trigger& trigger : ignored) {
     SCOPED_TRACE(trigger.name);
     HoverButton(*window, 9);
-    ASSERT_TRUE(window->ToolTip1->isVisible());
+    ASSERT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
     trigger.fire(*window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->ToolTip1->isVisible()) << "not even the tip is hidden";
+    EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible())
+        << "not even the tip is hidden";
     EXPECT_FALSE(State().IgnoreNextResize);
     EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
     EXPECT_FALSE(State().EditExpanded);
@@ -64,15 +67,14 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   EXPECT_TRUE(services.store.log.empty());
 
   services.store.Put("Main", "Corvane Wizard", "No");
-  const Trigger accepted[] = {ButtonTrigger("New", 9),
-                              MenuTrigger("menu New", &MainWindow::mFileNew)};
+  const Trigger accepted[] = {ButtonTrigger("New", 9), MenuTrigger("menu New", "mFileNew")};
   for (const Trigger& trigger : accepted) {
     SCOPED_TRACE(trigger.name);
     State().IgnoreNextResize = false;
     State().WizardPreference.clear();
     HoverButton(*window, 0);
     trigger.fire(*window);
-    EXPECT_FALSE(window->ToolTip1->isVisible());
+    EXPECT_FALSE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
     EXPECT_TRUE(State().IgnoreNextResize);
     EXPECT_EQ(State().WizardPreference, "No");
   }
@@ -80,9 +82,10 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
 
   // The File menu still pops up over the empty list.
   const QPoint at(20, 20);
-  QTest::mousePress(window->ExistingABList->viewport(), Qt::RightButton, {}, at);
-  EXPECT_TRUE(window->mFile->isVisible());
-  window->mFile->hide();
+  QTest::mousePress(Control<QListWidget>(*window, "ExistingABList")->viewport(), Qt::RightButton,
+                    {}, at);
+  EXPECT_TRUE(Control<QMenu>(*window, "mFile")->isVisible());
+  Control<QMenu>(*window, "mFile")->hide();
 }
 
 TEST_F(CommandTest, NewReferenceOpensTheWizardOnlyForAStoredYesInThatCase) {
@@ -100,7 +103,7 @@ TEST_F(CommandTest, NewReferenceOpensTheWizardOnlyForAStoredYesInThatCase) {
   modals.OnModal([&](QWidget& modal) {
     if (auto* wizard = qobject_cast<AddWizard*>(&modal)) {
       pageAtOpen = ShownPage(*wizard);
-      wizard->Command3->click();
+      Control<QPushButton>(*wizard, "Command3")->click();
     }
   });
   for (const Case& c : cases) {
@@ -135,7 +138,7 @@ TEST_F(CommandTest, HelpOpensTheWizardAtItsFirstPageAndLeavesTheFlagPending) {
   modals.OnModal([&](QWidget& modal) {
     if (auto* wizard = qobject_cast<AddWizard*>(&modal)) {
       pageAtOpen = ShownPage(*wizard);
-      wizard->Command3->click();
+      Control<QPushButton>(*wizard, "Command3")->click();
     }
   });
   Button(10)->click();
@@ -148,7 +151,7 @@ TEST_F(CommandTest, HelpOpensTheWizardAtItsFirstPageAndLeavesTheFlagPending) {
 TEST_F(CommandTest, CloseAndExitCloseTheWindow) {
   Store({"Clients"});
   for (const Trigger& trigger :
-       {ButtonTrigger("Close", 2), MenuTrigger("menu Exit", &MainWindow::mFileExit)}) {
+       {ButtonTrigger("Close", 2), MenuTrigger("menu Exit", "mFileExit")}) {
     SCOPED_TRACE(trigger.name);
     Start();
     services.store.log.clear();
@@ -166,7 +169,7 @@ class RemoveTest : public MainWindowTest {
     // Changed from outside: the question shows the stored name, not the entry.
     services.store.Put(ReferenceStore::SectionFor("Beta"), "DisplayName", "Beta (renamed)");
     Start();
-    window->ExistingABList->setCurrentRow(1);
+    Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
     services.messages.shown.clear();
     services.store.log.clear();
   }
@@ -196,7 +199,7 @@ TEST_F(RemoveTest, YesRemovesTheEntryAndTheSectionThenSelectsTheFirst) {
 
 TEST_F(RemoveTest, NoChangesNothing) {
   services.messages.answers.push_back(MessageAnswer::No);
-  window->mFileDelete->trigger();
+  Control<QAction>(*window, "mFileDelete")->trigger();
   EXPECT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Alpha", "Beta", "Gamma"}));
   EXPECT_EQ(SelectedRow(), 1);
@@ -221,10 +224,10 @@ TEST_F(RemoveTest, ARefusedDeleteIsReportedAndTheEntryStaysWhereItWas) {
 }
 
 TEST_F(RemoveTest, WithoutASelectionNothingIsAsked) {
-  window->ExistingABList->clearSelection();
+  Control<QListWidget>(*window, "ExistingABList")->clearSelection();
   Button(1)->click();
   EXPECT_TRUE(services.messages.shown.empty());
-  EXPECT_EQ(window->ExistingABList->count(), 3);
+  EXPECT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 3);
 }
 
 TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
@@ -232,24 +235,26 @@ TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
   Start();
   Button(0)->click();
   ASSERT_TRUE(State().EditExpanded);
-  const QString shown = window->DisplayName->text();
+  const QString shown = Control<QLineEdit>(*window, "DisplayName")->text();
   const int height = WindowHeight();
   services.messages.answers.push_back(MessageAnswer::Yes);
   Button(1)->click();
-  EXPECT_EQ(window->ExistingABList->count(), 0);
+  EXPECT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 0);
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_FALSE(services.store.HasSection(ReferenceStore::SectionFor("Only")));
   EXPECT_EQ(WindowHeight(), height);
   EXPECT_TRUE(State().EditExpanded);
-  EXPECT_EQ(window->DisplayName->text(), shown);
+  EXPECT_EQ(Control<QLineEdit>(*window, "DisplayName")->text(), shown);
 }
 
 TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
   Store({"Alpha", "Beta"});
   Start();
-  QWidget* list = window->ExistingABList->viewport();
+  QWidget* list = Control<QListWidget>(*window, "ExistingABList")->viewport();
   const QPoint entry =
-      window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+      Control<QListWidget>(*window, "ExistingABList")
+          ->visualItemRect(Control<QListWidget>(*window, "ExistingABList")->item(1))
+          .center();
   QTest::mouseClick(list, Qt::LeftButton, {}, entry);
   QTest::mouseDClick(list, Qt::LeftButton, {}, entry);
   EXPECT_TRUE(State().EditExpanded);
@@ -260,22 +265,25 @@ TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
 TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftButtonOnly) {
   Store({"Alpha", "Beta"});
   Start();
-  window->ExistingABList->setCurrentRow(0);
-  QWidget* list = window->ExistingABList->viewport();
-  const QPoint over =
-      window->ExistingABList->visualItemRect(window->ExistingABList->item(1)).center();
+  Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(0);
+  QWidget* list = Control<QListWidget>(*window, "ExistingABList")->viewport();
+  const QPoint over = Control<QListWidget>(*window, "ExistingABList")
+                          ->visualItemRect(Control<QListWidget>(*window, "ExistingABList")->item(1))
+                          .center();
   QTest::mousePress(list, Qt::RightButton, {}, over);
   QTest::mouseRelease(list, Qt::RightButton, {}, over);
-  ASSERT_TRUE(window->mFile->isVisible());
-  EXPECT_EQ(window->mFile->pos(), list->mapToGlobal(over));
+  ASSERT_TRUE(Control<QMenu>(*window, "mFile")->isVisible());
+  EXPECT_EQ(Control<QMenu>(*window, "mFile")->pos(), list->mapToGlobal(over));
   EXPECT_EQ(SelectedRow(), 0);
 
-  const QPoint modify = window->mFile->actionGeometry(window->mFileModify).center();
-  QTest::mouseClick(window->mFile, Qt::RightButton, {}, modify);
+  const QPoint modify = Control<QMenu>(*window, "mFile")
+                            ->actionGeometry(Control<QAction>(*window, "mFileModify"))
+                            .center();
+  QTest::mouseClick(Control<QMenu>(*window, "mFile"), Qt::RightButton, {}, modify);
   EXPECT_FALSE(State().EditExpanded);
-  QTest::mouseClick(window->mFile, Qt::LeftButton, {}, modify);
+  QTest::mouseClick(Control<QMenu>(*window, "mFile"), Qt::LeftButton, {}, modify);
   EXPECT_TRUE(State().EditExpanded);
-  EXPECT_FALSE(window->mFile->isVisible());
+  EXPECT_FALSE(Control<QMenu>(*window, "mFile")->isVisible());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window over scripted services, with the classic look it is designed for, and a
-// watcher that answers modal windows (the wizard) from inside their own event loop.
+// The main window over scripted services, with the classic look it is designed for; its
+// modal windows (the wizard) are answered through the services' modal seam.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/controls.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
@@ -26,41 +27,10 @@
 
 namespace corvane::testing {
 
-// Runs a script on every modal window that opens while it is armed; a modal window that no
-// script closes is closed, so a faulty path fails its test instead of hanging it.
-class ModalWatcher {
- public:
-  using Script = std::function<void(QWidget&)>;
-  ModalWatcher() {
-    QObject::connect(&poll_, &QTimer::timeout, [this] { Poll(); });
-    poll_.start(10);
-  }
-  void OnModal(Script script) { script_ = std::move(script); }
-  int opened = 0;
-  std::vector<QString> names;
-
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible() || modal == seen_) return;
-    seen_ = modal;
-    ++opened;
-    names.push_back(modal->objectName());
-    if (script_) script_(*modal);
-    if (modal->isVisible()) {
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
-    }
-    seen_ = nullptr;
-  }
-  QTimer poll_;
-  Script script_;
-  QWidget* seen_ = nullptr;
-};
-
 // The wizard page on show, -1 when none is.
 inline int ShownPage(const AddWizard& wizard) {
-  for (int page = 0; page < int(wizard.Frame.size()); ++page) {
-    if (wizard.Frame[page] && wizard.Frame[page]->isVisible()) return page;
+  for (int page = 0; page < wizard.PageCount; ++page) {
+    if (Control<QGroupBox>(wizard, "Frame", page)->isVisible()) return page;
   }
   return -1;
 }
@@ -95,20 +65,24 @@ class MainWindowTest : public ::testing::Test {
   }
 
   AppState& State() { return services.state; }
-  QAbstractButton* Button(int index) { return window->toolbutton.at(index); }
+  QAbstractButton* Button(int index) {
+    return Control<QAbstractButton>(*window, "toolbutton", index);
+  }
   std::vector<QString> ListEntries() const {
     std::vector<QString> entries;
-    for (int row = 0; row < window->ExistingABList->count(); ++row) {
-      entries.push_back(window->ExistingABList->item(row)->text());
+    for (int row = 0; row < Control<QListWidget>(*window, "ExistingABList")->count(); ++row) {
+      entries.push_back(Control<QListWidget>(*window, "ExistingABList")->item(row)->text());
     }
     return entries;
   }
   int SelectedRow() const {
-    const auto selected = window->ExistingABList->selectedItems();
-    return selected.isEmpty() ? -1 : window->ExistingABList->row(selected.first());
+    const auto selected = Control<QListWidget>(*window, "ExistingABList")->selectedItems();
+    return selected.isEmpty()
+               ? -1
+               : Control<QListWidget>(*window, "ExistingABList")->row(selected.first());
   }
   int WindowHeight() const { return window->height(); }
-  int FrameHeight() const { return window->Frame2->height(); }
+  int FrameHeight() const { return Control<QGroupBox>(*window, "Frame2")->height(); }
 
   // The size a user's drag of the border would give: a resize the program did not make.
   void UserResize(int width, int height) {
@@ -117,7 +91,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   ScriptedWindowServices services;
-  ModalWatcher modals;
+  ScriptedModals& modals = services.modals;
   std::unique_ptr<MainWindow> window;
 };
 

@@ -20,8 +20,8 @@ class LayoutTest : public MainWindowTest {
     EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
     EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
     EXPECT_EQ(window->width(), TwipsToPixels(7275));
-    EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(3555));
-    EXPECT_EQ(window->ApplyNewData->y(), TwipsToPixels(3555));
+    EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(3555));
+    EXPECT_EQ(Control<QPushButton>(*window, "ApplyNewData")->y(), TwipsToPixels(3555));
     EXPECT_FALSE(State().EditExpanded);
     EXPECT_FALSE(State().AdvancedExpanded);
     EXPECT_FALSE(State().IgnoreNextResize);
@@ -31,7 +31,7 @@ class LayoutTest : public MainWindowTest {
     EXPECT_NEAR(window->x(), (screen.width() - window->width()) / 2, 1);
     EXPECT_NEAR(window->y(), (screen.height() - window->height()) / 2, 1);
   }
-  void MenuAdvanced() { window->mFileAdvanced->trigger(); }
+  void MenuAdvanced() { Control<QAction>(*window, "mFileAdvanced")->trigger(); }
 };
 
 // Heights in twips as the layout table gives them; each step rounds to whole pixels, so
@@ -71,15 +71,15 @@ TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    window->CancelNew->click();
+    Control<QPushButton>(*window, "CancelNew")->click();
     ExpectCollapsed();
     c.steps(*this);
     EXPECT_TRUE(window->isVisible());
     EXPECT_NEAR(FrameHeight(), c.frame / kTwipsPerPixel, 1.0);
     EXPECT_NEAR(WindowHeight(), c.window / kTwipsPerPixel, 1.0);
     EXPECT_EQ(window->width(), TwipsToPixels(7275));
-    EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(c.buttonsTop));
-    EXPECT_EQ(window->ApplyNewData->y(), TwipsToPixels(c.buttonsTop));
+    EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(c.buttonsTop));
+    EXPECT_EQ(Control<QPushButton>(*window, "ApplyNewData")->y(), TwipsToPixels(c.buttonsTop));
     EXPECT_TRUE(State().EditExpanded);
     EXPECT_EQ(State().AdvancedExpanded, c.advanced);
     EXPECT_FALSE(State().IgnoreNextResize) << "every growth consumed its flag";
@@ -88,13 +88,13 @@ TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
 }
 
 TEST_F(LayoutTest, CancelReturnsToCollapsedAndShowsTheFirstReference) {
-  window->ExistingABList->setCurrentRow(1);
+  Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
   Button(3)->click();
-  window->ExistingABList->setEnabled(false);
-  window->CancelNew->click();
+  Control<QListWidget>(*window, "ExistingABList")->setEnabled(false);
+  Control<QPushButton>(*window, "CancelNew")->click();
   ExpectCollapsed();
   ExpectCentred();
-  EXPECT_TRUE(window->ExistingABList->isEnabled());
+  EXPECT_TRUE(Control<QListWidget>(*window, "ExistingABList")->isEnabled());
   EXPECT_EQ(SelectedRow(), 0);
 }
 
@@ -119,25 +119,27 @@ TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList
                                                       [](LayoutTest& t) { t.Button(0)->click(); },
                                                       [](LayoutTest& t) { t.Button(3)->click(); }};
   for (const auto& into : layouts) {
-    window->CancelNew->click();
+    Control<QPushButton>(*window, "CancelNew")->click();
     into(*this);
-    window->ExistingABList->setCurrentRow(1);
-    window->DisplayName->setText(QStringLiteral("typed, not applied"));
+    Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
+    Control<QLineEdit>(*window, "DisplayName")->setText(QStringLiteral("typed, not applied"));
     // As the inline new reference leaves it.
-    window->ExistingABList->setEnabled(false);
+    Control<QListWidget>(*window, "ExistingABList")->setEnabled(false);
     UserResize(window->width(), WindowHeight() - 20);
     ExpectCollapsed();
-    EXPECT_FALSE(window->ExistingABList->isEnabled()) << "the snap-back leaves the list alone";
+    EXPECT_FALSE(Control<QListWidget>(*window, "ExistingABList")->isEnabled())
+        << "the snap-back leaves the list alone";
     EXPECT_EQ(SelectedRow(), 1);
-    EXPECT_EQ(window->DisplayName->text(), QStringLiteral("typed, not applied"));
-    window->ExistingABList->setEnabled(true);
+    EXPECT_EQ(Control<QLineEdit>(*window, "DisplayName")->text(),
+              QStringLiteral("typed, not applied"));
+    Control<QListWidget>(*window, "ExistingABList")->setEnabled(true);
   }
 }
 
 TEST_F(LayoutTest, MinimizingChangesNothingAndRestoringSnapsBackUnlessAFlagIsPending) {
   for (const bool pending : {false, true}) {
     SCOPED_TRACE(pending ? "flag pending" : "no flag");
-    window->CancelNew->click();
+    Control<QPushButton>(*window, "CancelNew")->click();
     Button(0)->click();
     if (pending) Button(0)->click();
     const int editing = WindowHeight();
@@ -167,18 +169,18 @@ TEST_F(LayoutTest, DoubleClickOnTheFrameBackgroundTogglesATallerLayout) {
   const int top = window->y();
   // Left of the list, inside the frame: no control there.
   const QPoint background(4, 50);
-  ASSERT_EQ(window->Frame2->childAt(background), nullptr);
+  ASSERT_EQ(Control<QGroupBox>(*window, "Frame2")->childAt(background), nullptr);
 
-  QTest::mouseDClick(window->Frame2, Qt::LeftButton, {}, background);
+  QTest::mouseDClick(Control<QGroupBox>(*window, "Frame2"), Qt::LeftButton, {}, background);
   EXPECT_EQ(FrameHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(1500)) * 1.39));
   EXPECT_EQ(WindowHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(2700)) * 1.335));
   EXPECT_EQ(window->y(), TwipsToPixels(PixelsToTwips(top) / 1.7));
   EXPECT_TRUE(State().AdvancedExpanded);
   EXPECT_FALSE(State().EditExpanded);
   EXPECT_FALSE(State().IgnoreNextResize);
-  EXPECT_EQ(window->CancelNew->y(), TwipsToPixels(3555));
+  EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(3555));
 
-  QTest::mouseDClick(window->Frame2, Qt::LeftButton, {}, background);
+  QTest::mouseDClick(Control<QGroupBox>(*window, "Frame2"), Qt::LeftButton, {}, background);
   EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
   EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
   EXPECT_NEAR(window->y(), top, 1);
@@ -188,7 +190,7 @@ TEST_F(LayoutTest, DoubleClickOnTheFrameBackgroundTogglesATallerLayout) {
 TEST_F(LayoutTest, DoubleClickOnAControlInsideTheFrameIsNoBackgroundGesture) {
   Button(0)->click();
   const int height = WindowHeight();
-  QLabel* label = window->Label6;
+  QLabel* label = Control<QLabel>(*window, "Label6");
   QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center());
   EXPECT_EQ(WindowHeight(), height);
   EXPECT_FALSE(State().AdvancedExpanded);

@@ -29,13 +29,13 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_EQ(State().SelectedKey, "Clients");
 
-  EXPECT_EQ(ComboEntries(window->EmailType),
+  EXPECT_EQ(ComboEntries(Control<QComboBox>(*window, "EmailType")),
             (std::vector<QString>{"Compuserve", "FAX", "MSN", "SMTP"}));
-  ASSERT_EQ(window->SearchField->count(), 72);
-  EXPECT_EQ(window->SearchField->itemText(0), QStringLiteral("LastName"));
-  EXPECT_EQ(window->SearchField->itemData(0).toInt(), 0);
-  EXPECT_EQ(window->SearchField->itemData(71).toInt(), 82);
-  EXPECT_EQ(ComboEntries(window->Logic),
+  ASSERT_EQ(Control<QComboBox>(*window, "SearchField")->count(), 72);
+  EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemText(0), QStringLiteral("LastName"));
+  EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemData(0).toInt(), 0);
+  EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemData(71).toInt(), 82);
+  EXPECT_EQ(ComboEntries(Control<QComboBox>(*window, "Logic")),
             (std::vector<QString>{"Between", "Contains", "=", ">", "<", "<>"}));
 
   // The base geometry, read back from the window system.
@@ -55,10 +55,10 @@ TEST_F(LoadTest, FilterTextsStartEmptyAfterTheEditorLoadedTheFirstReference) {
   // The first reference has no filter, so what the fields show is the load's own clearing.
   Store({"Clients"});
   Create().Load();
-  EXPECT_TRUE(window->SearchField->currentText().isEmpty());
-  EXPECT_EQ(window->SearchField->currentIndex(), -1);
-  EXPECT_TRUE(window->Logic->currentText().isEmpty());
-  EXPECT_TRUE(window->SearchValue->text().isEmpty());
+  EXPECT_TRUE(Control<QComboBox>(*window, "SearchField")->currentText().isEmpty());
+  EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->currentIndex(), -1);
+  EXPECT_TRUE(Control<QComboBox>(*window, "Logic")->currentText().isEmpty());
+  EXPECT_TRUE(Control<QLineEdit>(*window, "SearchValue")->text().isEmpty());
 }
 
 TEST_F(LoadTest, ReferencesWithoutAPhonebookPathAreNotListedButStayStored) {
@@ -88,8 +88,8 @@ class FirstRunTest : public MainWindowTest {
   void WatchWizard(std::function<void(AddWizard&)> then) {
     modals.OnModal([this, then](QWidget& modal) {
       seen.windowVisible = window->isVisible();
-      seen.listCount = window->ExistingABList->count();
-      seen.searchFields = window->SearchField->count();
+      seen.listCount = Control<QListWidget>(*window, "ExistingABList")->count();
+      seen.searchFields = Control<QComboBox>(*window, "SearchField")->count();
       seen.baseWindowHeight = State().BaseWindowHeight;
       seen.title = State().AppTitle;
       auto* wizard = qobject_cast<AddWizard*>(&modal);
@@ -112,14 +112,15 @@ class FirstRunTest : public MainWindowTest {
 
 TEST_F(FirstRunTest, FinishingTheWizardListsTheNewReferenceWithNothingSelected) {
   WatchWizard([this](AddWizard& wizard) {
-    for (int step = 0; step < 3; ++step) wizard.NextButton->click();
+    for (int step = 0; step < 3; ++step) Control<QPushButton>(wizard, "NextButton")->click();
     services.fileDialogs.answers.push_back(QStringLiteral("/data/phone/~phone.isd"));
-    wizard.BrosweTB->click();
-    wizard.NextButton->click();
-    wizard.DisplayName->setText(QStringLiteral("Clients"));
-    wizard.NextButton->click();
-    wizard.eMailField->setText(QStringLiteral("2"));
-    for (int step = 0; step < 4 && wizard.isVisible(); ++step) wizard.NextButton->click();
+    Control<QPushButton>(wizard, "BrosweTB")->click();
+    Control<QPushButton>(wizard, "NextButton")->click();
+    Control<QLineEdit>(wizard, "DisplayName")->setText(QStringLiteral("Clients"));
+    Control<QPushButton>(wizard, "NextButton")->click();
+    Control<QLineEdit>(wizard, "eMailField")->setText(QStringLiteral("2"));
+    for (int step = 0; step < 4 && wizard.isVisible(); ++step)
+      Control<QPushButton>(wizard, "NextButton")->click();
   });
   Create().Load();
 
@@ -136,7 +137,7 @@ TEST_F(FirstRunTest, FinishingTheWizardListsTheNewReferenceWithNothingSelected) 
 }
 
 TEST_F(FirstRunTest, CancellingTheWizardEndsTheProgramBeforeTheWindowIsShown) {
-  WatchWizard([](AddWizard& wizard) { wizard.Command3->click(); });
+  WatchWizard([](AddWizard& wizard) { Control<QPushButton>(wizard, "Command3")->click(); });
   Create().Load();
 
   ExpectOpenedAfterTheLoadsEarlierSteps();
@@ -186,7 +187,7 @@ TEST_F(LoadTest, ClosingSavesNothingAndEndsTheProgramAlsoWithAnEmptyList) {
   for (const bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty list" : "with references");
     Start();
-    if (empty) window->ExistingABList->clear();
+    if (empty) Control<QListWidget>(*window, "ExistingABList")->clear();
     services.store.log.clear();
     EXPECT_TRUE(window->testAttribute(Qt::WA_QuitOnClose));
     window->close();

@@ -38,7 +38,9 @@ class ToolbarTest : public MainWindowTest {
     QTest::mouseMove(widget, at);
     QTest::qWait(1);
   }
-  QString Tag() const { return window->ToolTip1->property("tag").toString(); }
+  QString Tag() const {
+    return Control<QLineEdit>(*window, "ToolTip1")->property("tag").toString();
+  }
   double TextWidthTwips(const QString& text) const {
     return PixelsToTwips(QFontMetrics(window->font()).horizontalAdvance(text));
   }
@@ -49,14 +51,14 @@ class ToolbarTest : public MainWindowTest {
 
 TEST_F(ToolbarTest, TheTipLiesBelowItsButtonInTheSystemsTooltipColours) {
   EXPECT_EQ(Tag(), QStringLiteral("200"));
-  EXPECT_EQ(window->Timer1->interval(), 4000);
+  EXPECT_EQ(Control<QTimer>(*window, "Timer1")->interval(), 4000);
   for (const ButtonCase& button : kButtons) {
     SCOPED_TRACE(button.tag);
     EXPECT_EQ(Button(button.index)->objectName(),
               QStringLiteral("toolbutton(%1)").arg(button.index));
     EXPECT_EQ(Button(button.index)->size(), QSize(24, 22));
     Hover(button.index);
-    QLineEdit* tip = window->ToolTip1;
+    QLineEdit* tip = Control<QLineEdit>(*window, "ToolTip1");
     ASSERT_TRUE(tip->isVisible());
     EXPECT_EQ(tip->text(), QString::fromLatin1(button.tag));
     EXPECT_EQ(Tag(), QString::number(button.index));
@@ -65,7 +67,7 @@ TEST_F(ToolbarTest, TheTipLiesBelowItsButtonInTheSystemsTooltipColours) {
     EXPECT_EQ(tip->width(), TwipsToPixels(TextWidthTwips(tip->text()) + 100));
     EXPECT_EQ(tip->palette().color(QPalette::Base), window->palette().color(QPalette::ToolTipBase));
     EXPECT_EQ(tip->palette().color(QPalette::Text), window->palette().color(QPalette::ToolTipText));
-    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_TRUE(Control<QTimer>(*window, "Timer1")->isActive());
     // In front of the frame it overlaps.
     EXPECT_EQ(window->centralWidget()->childAt(tip->geometry().center()), tip);
   }
@@ -79,15 +81,15 @@ TEST_F(ToolbarTest, AWideTipMovesLeftInStepsOfTenUntilItEndsBeforeTheLimit) {
   for (const QString& text : texts) {
     SCOPED_TRACE(text.size());
     Button(3)->setProperty("tag", text);
-    MoveOver(window->ToolBar, ToolBarBackground());
+    MoveOver(Control<QWidget>(*window, "ToolBar"), ToolBarBackground());
     Hover(3);
     const double width = TextWidthTwips(text) + 100;
     double left = start;
     if (start + width >= limit) left -= 10 * (std::floor((start + width - limit) / 10) + 1);
     ASSERT_LT(left + width, limit);
     ASSERT_GE(left + width, std::min(limit - 10, start + width));
-    EXPECT_EQ(window->ToolTip1->x(), TwipsToPixels(left));
-    EXPECT_EQ(window->ToolTip1->width(), TwipsToPixels(width));
+    EXPECT_EQ(Control<QLineEdit>(*window, "ToolTip1")->x(), TwipsToPixels(left));
+    EXPECT_EQ(Control<QLineEdit>(*window, "ToolTip1")->width(), TwipsToPixels(width));
   }
 }
 
@@ -99,45 +101,55 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
   };
   const Case cases[] = {
       {"toolbar background",
-       [](ToolbarTest& t) { t.MoveOver(t.window->ToolBar, t.ToolBarBackground()); }, true},
+       [](ToolbarTest& t) {
+         t.MoveOver(Control<QWidget>(*t.window, "ToolBar"), t.ToolBarBackground());
+       },
+       true},
       {"frame background",
-       [](ToolbarTest& t) { t.MoveOver(t.window->Frame2, t.FrameBackground()); }, true},
+       [](ToolbarTest& t) {
+         t.MoveOver(Control<QGroupBox>(*t.window, "Frame2"), t.FrameBackground());
+       },
+       true},
       {"list",
-       [](ToolbarTest& t) { t.MoveOver(t.window->ExistingABList->viewport(), QPoint(30, 10)); },
+       [](ToolbarTest& t) {
+         t.MoveOver(Control<QListWidget>(*t.window, "ExistingABList")->viewport(), QPoint(30, 10));
+       },
        false},
       {"timer tick",
        [](ToolbarTest& t) {
          QTest::qWait(60);
-         EXPECT_TRUE(t.window->Timer1->isActive()) << "a tick does not stop the timer";
+         EXPECT_TRUE(Control<QTimer>(*t.window, "Timer1")->isActive())
+             << "a tick does not stop the timer";
        },
        false},
       {"command", [](ToolbarTest& t) { t.Button(0)->click(); }, false},
   };
-  window->Timer1->setInterval(20);
+  Control<QTimer>(*window, "Timer1")->setInterval(20);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
-    window->CancelNew->click();
-    MoveOver(window->ToolBar, ToolBarBackground());
+    Control<QPushButton>(*window, "CancelNew")->click();
+    MoveOver(Control<QWidget>(*window, "ToolBar"), ToolBarBackground());
     Hover(1);
-    ASSERT_TRUE(window->ToolTip1->isVisible());
+    ASSERT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
     c.act(*this);
-    EXPECT_FALSE(window->ToolTip1->isVisible());
+    EXPECT_FALSE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
     EXPECT_EQ(Tag(), c.forgets ? QStringLiteral("200") : QStringLiteral("1"));
-    if (c.forgets) EXPECT_FALSE(window->Timer1->isActive());
+    if (c.forgets) EXPECT_FALSE(Control<QTimer>(*window, "Timer1")->isActive());
   }
 }
 
 TEST_F(ToolbarTest, ATipHiddenOverItsButtonReturnsOnlyAfterTheToolbarWasCrossed) {
   Hover(0);
-  MoveOver(window->ExistingABList->viewport(), QPoint(30, 10));
+  MoveOver(Control<QListWidget>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
   Hover(0);
-  EXPECT_FALSE(window->ToolTip1->isVisible());
+  EXPECT_FALSE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
   Hover(3);
-  EXPECT_TRUE(window->ToolTip1->isVisible()) << "another button lays it out at once";
-  MoveOver(window->ExistingABList->viewport(), QPoint(30, 10));
-  MoveOver(window->ToolBar, ToolBarBackground());
+  EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible())
+      << "another button lays it out at once";
+  MoveOver(Control<QListWidget>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
+  MoveOver(Control<QWidget>(*window, "ToolBar"), ToolBarBackground());
   Hover(3);
-  EXPECT_TRUE(window->ToolTip1->isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
 }
 
 TEST_F(ToolbarTest, AnyMouseButtonGivesThePressedLookButOnlyTheLeftClicks) {
@@ -158,20 +170,21 @@ TEST_F(ToolbarTest, TheWindowHasItsClassicFacesAndNoMaximizeButton) {
   EXPECT_FALSE(window->windowIcon().isNull());
   EXPECT_EQ(QFontInfo(window->font()).family(), QStringLiteral("Liberation Sans"));
   EXPECT_EQ(window->font().pointSizeF(), 8);
-  const QFont heading = window->Label5->font();
+  const QFont heading = Control<QLabel>(*window, "Label5")->font();
   EXPECT_EQ(QFontInfo(heading).family(), QStringLiteral("Liberation Serif"));
   EXPECT_EQ(heading.pointSizeF(), 12);
   EXPECT_TRUE(heading.bold());
   EXPECT_TRUE(heading.italic());
-  EXPECT_TRUE(window->Frame2->font().bold());
-  for (QWidget* inside : window->Frame2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  EXPECT_TRUE(Control<QGroupBox>(*window, "Frame2")->font().bold());
+  for (QWidget* inside :
+       Control<QGroupBox>(*window, "Frame2")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(inside->objectName().toStdString());
     EXPECT_FALSE(inside->font().bold()) << "the frame's bold face is its own";
   }
 }
 
 TEST_F(ToolbarTest, NoCaptionOfTheToolbarOrTheWindowIsClipped) {
-  for (QLabel* label : {window->Label5, window->Label2}) {
+  for (QLabel* label : {Control<QLabel>(*window, "Label5"), Control<QLabel>(*window, "Label2")}) {
     SCOPED_TRACE(label->objectName().toStdString());
     const QRect room = label->contentsRect();
     const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
@@ -183,7 +196,7 @@ TEST_F(ToolbarTest, NoCaptionOfTheToolbarOrTheWindowIsClipped) {
   for (const ButtonCase& button : kButtons) {
     SCOPED_TRACE(button.tag);
     Hover(button.index);
-    QLineEdit* tip = window->ToolTip1;
+    QLineEdit* tip = Control<QLineEdit>(*window, "ToolTip1");
     // The text box's own margins of 2 pixels a side.
     EXPECT_LE(tip->fontMetrics().horizontalAdvance(tip->text()) + 4, tip->width());
   }

@@ -20,6 +20,7 @@
 #include "platform/qt/text_codec.h"
 #include "platform/settings_store.h"
 #include "reliability/files.h"
+#include "support/controls.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
@@ -101,8 +102,8 @@ class StoreWindowTest : public ::testing::Test {
 
   std::vector<std::string> ListEntries() const {
     std::vector<std::string> entries;
-    for (int row = 0; row < main->ExistingABList->count(); ++row) {
-      entries.push_back(FromQt(main->ExistingABList->item(row)->text()));
+    for (int row = 0; row < Control<QListWidget>(*main, "ExistingABList")->count(); ++row) {
+      entries.push_back(FromQt(Control<QListWidget>(*main, "ExistingABList")->item(row)->text()));
     }
     return entries;
   }

@@ -147,17 +147,17 @@ TEST_P(OddNames, ThroughTheEditor) {
   const OddName& odd = GetParam();
   Start();
   main->RunCommand(0);
-  ASSERT_EQ(FromQt(main->DisplayName->text()), "A");
-  Type(main->DisplayName, ToQt(odd.name));
-  ASSERT_EQ(FromQt(main->DisplayName->text()), odd.name);
-  Click(main->ApplyNewData);
+  ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), "A");
+  Type(Control<QLineEdit>(*main, "DisplayName"), ToQt(odd.name));
+  ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), odd.name);
+  Click(Control<QPushButton>(*main, "ApplyNewData"));
 
   if (odd.outcome == Outcome::Refused) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
     EXPECT_NE(FromQt(messages.shown[0].text).find(odd.message), std::string::npos)
         << FromQt(messages.shown[0].text);
-    EXPECT_EQ(main->focusWidget(), main->DisplayName);
+    EXPECT_EQ(main->focusWidget(), Control<QLineEdit>(*main, "DisplayName"));
     EXPECT_EQ(ListEntries(), (std::vector<std::string>{"A", "Office"}));
   } else {
     EXPECT_TRUE(messages.shown.empty()) << FromQt(messages.shown.front().text);

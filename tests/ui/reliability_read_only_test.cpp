@@ -62,22 +62,22 @@ class ReadOnlyStoreWindows : public StoreWindowTest,
 
 TEST_P(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
   main->RunCommand(0);
-  Type(main->TBPath, QStringLiteral("/data/moved/~phone.isd"));
+  Type(Control<QLineEdit>(*main, "TBPath"), QStringLiteral("/data/moved/~phone.isd"));
   AnswerYes();  // update the existing reference
-  Click(main->ApplyNewData);
+  Click(Control<QPushButton>(*main, "ApplyNewData"));
   DropQuestions();
   ExpectOneFailureMessage("could not be saved");
   EXPECT_EQ(ReferenceStore(*Reopened()).ReadKey("Clients", "Path"), "/data/phone/~phone.isd");
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
   // The typed values stay, for the user to apply again once the file can be written.
-  EXPECT_TRUE(main->ApplyNewData->isVisible());
-  EXPECT_EQ(main->TBPath->text(), QStringLiteral("/data/moved/~phone.isd"));
+  EXPECT_TRUE(Control<QPushButton>(*main, "ApplyNewData")->isVisible());
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), QStringLiteral("/data/moved/~phone.isd"));
 }
 
 TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
   main->RunCommand(0);
-  Type(main->DisplayName, QStringLiteral("Partners"));
-  Click(main->ApplyNewData);
+  Type(Control<QLineEdit>(*main, "DisplayName"), QStringLiteral("Partners"));
+  Click(Control<QPushButton>(*main, "ApplyNewData"));
   ExpectOneFailureMessage("could not be saved");
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
   EXPECT_TRUE(Reopened()->ListSubsections(kApplication, kAddressBooks) ==
@@ -85,14 +85,15 @@ TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
 }
 
 TEST_P(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
-  main->ExistingABList->setCurrentRow(1);
+  Control<QListWidget>(*main, "ExistingABList")->setCurrentRow(1);
   AnswerYes();  // "Are you Sure?"
   main->RunCommand(1);
   DropQuestions();
   ExpectOneFailureMessage("could not be removed");
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
-  ASSERT_EQ(main->ExistingABList->selectedItems().size(), 1);
-  EXPECT_EQ(main->ExistingABList->selectedItems().first()->text(), QStringLiteral("Suppliers"));
+  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->selectedItems().size(), 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->selectedItems().first()->text(),
+            QStringLiteral("Suppliers"));
   EXPECT_EQ(ReferenceStore(*Reopened()).ReadKey("Suppliers", "DisplayName"), "Suppliers");
 }
 
@@ -105,29 +106,31 @@ TEST_P(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
   wizard->show();
   auto shownPage = [&] {
     for (int page = 0; page < 11; ++page) {
-      if (wizard->Frame[page]->isVisible()) return page;
+      if (Control<QGroupBox>(*wizard, "Frame", page)->isVisible()) return page;
     }
     return -1;
   };
-  for (int step = 0; step < 20 && shownPage() != 5; ++step) Click(wizard->NextButton);
+  for (int step = 0; step < 20 && shownPage() != 5; ++step)
+    Click(Control<QPushButton>(*wizard, "NextButton"));
   ASSERT_EQ(shownPage(), 5);
   fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
-  Click(wizard->BrosweTB);
-  Click(wizard->NextButton);
-  wizard->DisplayName->setText(QStringLiteral("Partners"));
-  Click(wizard->NextButton);
-  wizard->eMailField->setText(QStringLiteral("2"));
-  for (int step = 0; step < 4 && messages.shown.empty(); ++step) Click(wizard->NextButton);
+  Click(Control<QPushButton>(*wizard, "BrosweTB"));
+  Click(Control<QPushButton>(*wizard, "NextButton"));
+  Control<QLineEdit>(*wizard, "DisplayName")->setText(QStringLiteral("Partners"));
+  Click(Control<QPushButton>(*wizard, "NextButton"));
+  Control<QLineEdit>(*wizard, "eMailField")->setText(QStringLiteral("2"));
+  for (int step = 0; step < 4 && messages.shown.empty(); ++step)
+    Click(Control<QPushButton>(*wizard, "NextButton"));
 
   ExpectOneFailureMessage("could not be saved");
   EXPECT_TRUE(wizard->isVisible());
-  EXPECT_EQ(wizard->DisplayName->text(), QStringLiteral("Partners"));
+  EXPECT_EQ(Control<QLineEdit>(*wizard, "DisplayName")->text(), QStringLiteral("Partners"));
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
   EXPECT_TRUE(Reopened()->ListSubsections(kApplication, kAddressBooks) ==
               (std::vector<std::string>{"Clients", "Suppliers"}));
 
   messages.shown.clear();
-  Click(wizard->Command3);
+  Click(Control<QPushButton>(*wizard, "Command3"));
   ExpectOneFailureMessage("could not be saved");
   EXPECT_EQ(Reopened()->ReadValue(kApplication, kMainSection, kWizardPreferenceKey, ""), "Yes");
 }

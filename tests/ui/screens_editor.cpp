@@ -13,7 +13,6 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,6 +25,7 @@
 namespace {
 
 using corvane::MainWindow;
+using corvane::screens::Find;
 using corvane::screens::Stage;
 
 // The sample phonebook, built afresh in a folder that lives as long as the scene.
@@ -99,10 +99,10 @@ CORVANE_SCENE(editor_between_filter) {
   MainWindow& main = stage.Main();
   main.SelectListEntry(0);
   main.RunCommand(3);
-  Choose(stage, main.SearchField, QStringLiteral("pCity"));
-  Choose(stage, main.Logic, QStringLiteral("Between"));
-  QTest::keyClicks(main.SearchValue, QStringLiteral("Berlin"));
-  QTest::keyClicks(main.SearchValueTwo, QStringLiteral("Hamburg"));
+  Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("pCity"));
+  Choose(stage, Find<QComboBox>(main, "Logic"), QStringLiteral("Between"));
+  QTest::keyClicks(Find<QLineEdit>(main, "SearchValue"), QStringLiteral("Berlin"));
+  QTest::keyClicks(Find<QLineEdit>(main, "SearchValueTwo"), QStringLiteral("Hamburg"));
   stage.Save(main, QStringLiteral("editor-between-filter"));
 }
 
@@ -113,15 +113,16 @@ CORVANE_SCENE(search_overlay_list) {
   MainWindow& main = stage.Main();
   main.SelectListEntry(0);
   main.RunCommand(3);
-  Choose(stage, main.SearchField, QStringLiteral("Overlay"));
+  Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("Overlay"));
   stage.Save(main, QStringLiteral("search-overlay-prompt"));
-  main.OverlayList->showPopup();
+  Find<QComboBox>(main, "OverlayList")->showPopup();
   stage.Settle();
   // The drop-down is a window of its own; it is saved beside the main window.
-  if (QWidget* popup = main.OverlayList->view()->window(); popup && popup != &main) {
+  if (QWidget* popup = Find<QComboBox>(main, "OverlayList")->view()->window();
+      popup && popup != &main) {
     stage.Save(*popup, QStringLiteral("search-overlay-values"));
   }
-  main.OverlayList->hidePopup();
+  Find<QComboBox>(main, "OverlayList")->hidePopup();
 }
 
 CORVANE_SCENE(categories_window) {
@@ -132,22 +133,19 @@ CORVANE_SCENE(categories_window) {
   main.SelectListEntry(0);
   main.RunCommand(3);
 
-  QTimer answer;
-  answer.setSingleShot(true);
-  QObject::connect(&answer, &QTimer::timeout, [&stage] {
-    auto* window = qobject_cast<corvane::Categories*>(QApplication::activeModalWidget());
-    if (!window) {
-      ++stage.failed;
-      return;
-    }
-    window->Category[1]->setChecked(true);
-    window->Category[2]->setChecked(true);
-    window->ORLogic->setChecked(true);
+  bool answered = false;
+  stage.Services().modals.OnModal([&stage, &answered](QDialog& modal) {
+    auto* window = qobject_cast<corvane::Categories*>(&modal);
+    if (!window) return;
+    answered = true;
+    Find<QCheckBox>(*window, "Category", 1)->setChecked(true);
+    Find<QCheckBox>(*window, "Category", 2)->setChecked(true);
+    Find<QRadioButton>(*window, "ORLogic")->setChecked(true);
     stage.Save(*window, QStringLiteral("categories-window"));
-    window->ApplyButton->click();
+    Find<QPushButton>(*window, "ApplyButton")->click();
   });
-  answer.start(0);
-  Choose(stage, main.SearchField, QStringLiteral("Category"));
-  if (answer.isActive()) ++stage.failed;
+  Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("Category"));
+  stage.Services().modals.OnModal({});
+  if (!answered) ++stage.failed;
   stage.Save(main, QStringLiteral("categories-applied"));
 }

@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 #include "screenshot_tour.h"
@@ -15,28 +14,24 @@
 namespace {
 
 using corvane::AddWizard;
+using corvane::screens::Find;
 using corvane::screens::Stage;
 
-// Opens the wizard the way open() does and runs script on it once it is up; whatever the
-// script leaves open is closed, so a scene never hangs the tour. The timer dies with the
-// call, so it cannot fire into a later scene when no wizard opened.
+// Opens the wizard the way open() does and runs script on it once it is up, through the
+// modal seam; whatever the script leaves open is closed, so a scene never hangs the tour.
 void WithWizard(Stage& stage, const std::function<void()>& open,
                 const std::function<void(AddWizard&)>& script) {
-  QTimer answer;
-  answer.setSingleShot(true);
-  QObject::connect(&answer, &QTimer::timeout, [&stage, &script] {
-    auto* wizard = qobject_cast<AddWizard*>(QApplication::activeModalWidget());
-    if (!wizard) {
-      ++stage.failed;
-      return;
-    }
+  bool answered = false;
+  stage.Services().modals.OnModal([&](QDialog& modal) {
+    auto* wizard = qobject_cast<AddWizard*>(&modal);
+    if (!wizard) return;
+    answered = true;
     stage.Settle();
     script(*wizard);
-    if (wizard->isVisible()) wizard->done(QDialog::Rejected);
   });
-  answer.start(0);
   open();
-  if (answer.isActive()) ++stage.failed;
+  stage.Services().modals.OnModal({});
+  if (!answered) ++stage.failed;
 }
 
 void Shoot(Stage& stage, AddWizard& wizard, int page) {
@@ -44,7 +39,7 @@ void Shoot(Stage& stage, AddWizard& wizard, int page) {
   stage.Save(wizard, QStringLiteral("wizard-page-%1").arg(page));
 }
 
-void Next(AddWizard& wizard) { wizard.NextButton->click(); }
+void Next(AddWizard& wizard) { Find<QPushButton>(wizard, "NextButton")->click(); }
 
 // Browse, a description and a field number, from page 5 on to page 9; with shoot, a
 // picture of each page once it is filled in.
@@ -53,13 +48,13 @@ void FillIn(Stage& stage, AddWizard& wizard, const QString& description, bool sh
     if (shoot) Shoot(stage, wizard, page);
   };
   stage.Services().fileDialogs.answers.push_back(QStringLiteral("/home/demo/phonebook/~phone.isd"));
-  wizard.BrosweTB->click();
+  Find<QPushButton>(wizard, "BrosweTB")->click();
   shot(5);
   Next(wizard);
-  QTest::keyClicks(wizard.DisplayName, description);
+  QTest::keyClicks(Find<QLineEdit>(wizard, "DisplayName"), description);
   shot(6);
   Next(wizard);
-  QTest::keyClicks(wizard.eMailField, QStringLiteral("3"));
+  QTest::keyClicks(Find<QLineEdit>(wizard, "eMailField"), QStringLiteral("3"));
   shot(7);
   Next(wizard);
   shot(8);
@@ -81,7 +76,7 @@ CORVANE_SCENE(wizard_help_walk) {
         }
         FillIn(stage, wizard, QStringLiteral("Fax numbers of the club"), true);
         Shoot(stage, wizard, 9);
-        wizard.Command3->click();
+        Find<QPushButton>(wizard, "Command3")->click();
       });
 }
 
@@ -89,7 +84,7 @@ CORVANE_SCENE(wizard_help_walk) {
 // saves.
 CORVANE_SCENE(wizard_last_page) {
   corvane::MainWindow& main = stage.Main();
-  main.ExistingABList->clear();
+  Find<QListWidget>(main, "ExistingABList")->clear();
   WithWizard(
       stage, [&main] { main.ShowWizard(-1); },
       [&stage](AddWizard& wizard) {
@@ -112,6 +107,6 @@ CORVANE_SCENE(wizard_new_reference) {
       [&stage](AddWizard& wizard) {
         stage.Settle();
         stage.Save(wizard, QStringLiteral("wizard-new-reference"));
-        wizard.Command3->click();
+        Find<QPushButton>(wizard, "Command3")->click();
       });
 }

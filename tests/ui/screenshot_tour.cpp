@@ -96,47 +96,49 @@ void Stage::Save(const QPixmap& picture, const QString& name) {
 
 }  // namespace corvane::screens
 
+using corvane::screens::Find;
 using corvane::screens::Stage;
 
 CORVANE_SCENE(main_collapsed) { stage.Save(stage.Main(), QStringLiteral("main-collapsed")); }
 
 CORVANE_SCENE(main_tooltip) {
   corvane::MainWindow& main = stage.Main();
-  QTest::mouseMove(main.toolbutton.at(3), QPoint(10, 10));
+  QTest::mouseMove(Find<QAbstractButton>(main, "toolbutton", 3), QPoint(10, 10));
   stage.Save(main, QStringLiteral("main-tooltip"));
 }
 
 CORVANE_SCENE(main_editing) {
   corvane::MainWindow& main = stage.Main();
-  main.ExistingABList->setCurrentRow(0);
-  main.toolbutton.at(0)->click();
+  Find<QListWidget>(main, "ExistingABList")->setCurrentRow(0);
+  Find<QAbstractButton>(main, "toolbutton", 0)->click();
   stage.Save(main, QStringLiteral("main-editing"));
 }
 
 CORVANE_SCENE(main_advanced) {
   corvane::MainWindow& main = stage.Main();
-  main.ExistingABList->setCurrentRow(2);
-  main.toolbutton.at(3)->click();
+  Find<QListWidget>(main, "ExistingABList")->setCurrentRow(2);
+  Find<QAbstractButton>(main, "toolbutton", 3)->click();
   stage.Save(main, QStringLiteral("main-advanced"));
 }
 
 CORVANE_SCENE(main_file_menu) {
   corvane::MainWindow& main = stage.Main();
-  QWidget* list = main.ExistingABList->viewport();
+  QWidget* list = Find<QListWidget>(main, "ExistingABList")->viewport();
   QTest::mousePress(list, Qt::RightButton, {}, QPoint(list->width() / 3, 12));
   stage.Settle();
   // The menu is a window of its own: the picture is the main window with the menu drawn
   // where it popped up.
-  const QRect menu(main.mapFromGlobal(main.mFile->pos()), main.mFile->size());
+  const QRect menu(main.mapFromGlobal(Find<QMenu>(main, "mFile")->pos()),
+                   Find<QMenu>(main, "mFile")->size());
   const QRect all = main.rect().united(menu);
   QPixmap picture(all.size());
   picture.fill(Qt::white);
   {
     QPainter painter(&picture);
     painter.drawPixmap(-all.topLeft(), main.grab());
-    painter.drawPixmap(menu.topLeft() - all.topLeft(), main.mFile->grab());
+    painter.drawPixmap(menu.topLeft() - all.topLeft(), Find<QMenu>(main, "mFile")->grab());
   }
-  main.mFile->hide();
+  Find<QMenu>(main, "mFile")->hide();
   stage.Save(picture, QStringLiteral("main-file-menu"));
 }
 

@@ -12,6 +12,7 @@
 //
 // Scenes run in the order their files register them, each on a fresh stage.
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,19 @@ class Stage {
   testing::ScriptedWindowServices services_;
   std::unique_ptr<MainWindow> main_;
 };
+
+// The control of root named name, found as a user's tools find it; a scene that names a
+// control the window does not have is a fault of the tour, which stops there.
+template <typename T>
+T* Find(const QObject& root, const QString& name) {
+  T* found = root.findChild<T*>(name);
+  if (!found) qFatal("no control named %s", qPrintable(name));
+  return found;
+}
+template <typename T>
+T* Find(const QObject& root, const QString& name, int index) {
+  return Find<T>(root, QStringLiteral("%1(%2)").arg(name).arg(index));
+}
 
 using Scene = std::function<void(Stage&)>;
 

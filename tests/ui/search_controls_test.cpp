@@ -21,41 +21,42 @@ class SearchTest : public EditorTest {
 
 TEST_F(SearchTest, OrdinaryFieldOffersTheComparisonsAndMovesOnToLogic) {
   StartAdvanced();
-  main->SearchValueTwo->setText(QStringLiteral("old"));
-  main->SearchValueTwo->show();
-  Choose(main->SearchField, "Company");
+  Control<QLineEdit>(*main, "SearchValueTwo")->setText(QStringLiteral("old"));
+  Control<QLineEdit>(*main, "SearchValueTwo")->show();
+  Choose(Control<QComboBox>(*main, "SearchField"), "Company");
 
-  EXPECT_EQ(Entries(main->Logic), kComparisons);
-  EXPECT_EQ(main->Logic->currentText(), "Choose -->");
-  EXPECT_EQ(main->SearchValue->text(), "");
-  EXPECT_EQ(main->SearchValueTwo->text(), "");
-  EXPECT_TRUE(main->SearchValueTwo->isHidden());
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")), kComparisons);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Choose -->");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), "");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isHidden());
   EXPECT_EQ(services.keys.tabs, 1);
-  EXPECT_EQ(Focus(), main->Logic);
+  EXPECT_EQ(Focus(), Control<QComboBox>(*main, "Logic"));
 }
 
 TEST_F(SearchTest, BetweenShowsTheUpperValueAndAnotherLogicHidesItKeepingItsText) {
   StartAdvanced();
-  Choose(main->SearchField, "pZip");
-  Choose(main->Logic, "Between");
-  EXPECT_TRUE(main->SearchValueTwo->isVisible());
-  EXPECT_EQ(main->Label8->text(), "Lower Value ... Upper Value");
-  EXPECT_EQ(Focus(), main->SearchValue);
+  Choose(Control<QComboBox>(*main, "SearchField"), "pZip");
+  Choose(Control<QComboBox>(*main, "Logic"), "Between");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isVisible());
+  EXPECT_EQ(Control<QLabel>(*main, "Label8")->text(), "Lower Value ... Upper Value");
+  EXPECT_EQ(Focus(), Control<QLineEdit>(*main, "SearchValue"));
 
-  Type(main->SearchValueTwo, "99999");
-  Choose(main->Logic, "=");
-  EXPECT_TRUE(main->SearchValueTwo->isHidden());
-  EXPECT_EQ(main->Label8->text(), "Search Value");
-  EXPECT_EQ(main->SearchValueTwo->text(), "99999");
+  Type(Control<QLineEdit>(*main, "SearchValueTwo"), "99999");
+  Choose(Control<QComboBox>(*main, "Logic"), "=");
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValueTwo")->isHidden());
+  EXPECT_EQ(Control<QLabel>(*main, "Label8")->text(), "Search Value");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), "99999");
 }
 
 TEST_F(SearchTest, TypedCharactersNeverReachFieldOrLogic) {
   StartAdvanced();
-  Choose(main->SearchField, "pCity");
-  Choose(main->Logic, "Contains");
+  Choose(Control<QComboBox>(*main, "SearchField"), "pCity");
+  Choose(Control<QComboBox>(*main, "Logic"), "Contains");
   QApplication::clipboard()->setText(QStringLiteral("pasted"));
 
-  for (QComboBox* combo : {main->SearchField, main->Logic}) {
+  for (QComboBox* combo :
+       {Control<QComboBox>(*main, "SearchField"), Control<QComboBox>(*main, "Logic")}) {
     const QString before = combo->currentText();
     combo->setFocus();
     QTest::keyClicks(combo, "abc 1");
@@ -65,20 +66,20 @@ TEST_F(SearchTest, TypedCharactersNeverReachFieldOrLogic) {
     QTest::keyClick(combo, Qt::Key_Return);
     EXPECT_EQ(combo->currentText(), before) << combo->objectName().toStdString();
   }
-  EXPECT_EQ(main->SearchField->count(), 72);
-  EXPECT_EQ(main->Logic->count(), 6);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->count(), 72);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->count(), 6);
 
   // Keys that type nothing still work: the arrows choose, Delete clears the filter field.
-  QTest::keyClick(main->Logic, Qt::Key_Down);
-  EXPECT_EQ(main->Logic->currentText(), "=");
-  main->SearchField->lineEdit()->selectAll();
-  QTest::keyClick(main->SearchField, Qt::Key_Delete);
-  EXPECT_EQ(main->SearchField->currentText(), "");
+  QTest::keyClick(Control<QComboBox>(*main, "Logic"), Qt::Key_Down);
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
+  Control<QComboBox>(*main, "SearchField")->lineEdit()->selectAll();
+  QTest::keyClick(Control<QComboBox>(*main, "SearchField"), Qt::Key_Delete);
+  EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "");
 
   // The overlay list takes typing.
-  main->OverlayList->show();
-  QTest::keyClicks(main->OverlayList, "Blue");
-  EXPECT_EQ(main->OverlayList->currentText(), "Blue");
+  Control<QComboBox>(*main, "OverlayList")->show();
+  QTest::keyClicks(Control<QComboBox>(*main, "OverlayList"), "Blue");
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "Blue");
 }
 
 class OverlayTest : public SearchTest {
@@ -93,25 +94,28 @@ class OverlayTest : public SearchTest {
 
 TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
   StartAdvanced();
-  Choose(main->SearchField, "Overlay");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
 
-  EXPECT_EQ(Entries(main->OverlayList),
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "OverlayList")),
             (std::vector<QString>{"Blue", QStringLiteral("Café"), "Green", "Red"}));
-  EXPECT_TRUE(main->OverlayList->isVisible());
-  EXPECT_TRUE(main->SearchValue->isHidden());
-  EXPECT_EQ(main->OverlayList->x(), main->SearchValue->x());
-  EXPECT_EQ(main->OverlayList->y(), main->SearchValue->y());
-  EXPECT_EQ(main->OverlayList->currentText(), "Select From List -------->");
-  EXPECT_EQ(main->OverlayList->lineEdit()->selectedText(), "Select From List -------->");
-  EXPECT_EQ(Focus(), main->OverlayList);
-  EXPECT_EQ(Entries(main->Logic), (std::vector<QString>{"="}));
-  EXPECT_EQ(main->Logic->currentText(), "=");
+  EXPECT_TRUE(Control<QComboBox>(*main, "OverlayList")->isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValue")->isHidden());
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->x(),
+            Control<QLineEdit>(*main, "SearchValue")->x());
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->y(),
+            Control<QLineEdit>(*main, "SearchValue")->y());
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "Select From List -------->");
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->lineEdit()->selectedText(),
+            "Select From List -------->");
+  EXPECT_EQ(Focus(), Control<QComboBox>(*main, "OverlayList"));
+  EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")), (std::vector<QString>{"="}));
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
   EXPECT_EQ(services.keys.tabs, 0);
 
-  Choose(main->OverlayList, QStringLiteral("Café"));
-  EXPECT_EQ(main->SearchValue->text(), QStringLiteral("Café"));
-  EXPECT_TRUE(main->OverlayList->isHidden());
-  EXPECT_TRUE(main->SearchValue->isVisible());
+  Choose(Control<QComboBox>(*main, "OverlayList"), QStringLiteral("Café"));
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), QStringLiteral("Café"));
+  EXPECT_TRUE(Control<QComboBox>(*main, "OverlayList")->isHidden());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValue")->isVisible());
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -122,10 +126,10 @@ TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
 
 TEST_F(OverlayTest, TypedValueStaysInTheListAndIsStored) {
   StartAdvanced();
-  Choose(main->SearchField, "Overlay");
-  QTest::keyClicks(main->OverlayList, "Purple");
-  EXPECT_EQ(main->OverlayList->currentText(), "Purple");
-  EXPECT_EQ(main->SearchValue->text(), "");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
+  QTest::keyClicks(Control<QComboBox>(*main, "OverlayList"), "Purple");
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "Purple");
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "");
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -134,7 +138,7 @@ TEST_F(OverlayTest, TypedValueStaysInTheListAndIsStored) {
 
 TEST_F(OverlayTest, PromptLeftStandingStoresNoValue) {
   StartAdvanced();
-  Choose(main->SearchField, "Overlay");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
   EXPECT_EQ(Stored("Clients", "SearchValue"), "");
@@ -150,12 +154,12 @@ TEST_F(OverlayTest, LoadedOverlayReferenceKeepsItsValueWhenAppliedUnchanged) {
 
   // An overlay value typed for one reference, then another reference loaded: the list
   // still shows the typed text, and the loaded value is what is saved.
-  Choose(main->SearchField, "Overlay");
-  QTest::keyClicks(main->OverlayList, "Purple");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
+  QTest::keyClicks(Control<QComboBox>(*main, "OverlayList"), "Purple");
   ClickEntry(1);
-  ASSERT_EQ(main->SearchValue->text(), "Green");
-  ASSERT_TRUE(main->OverlayList->isVisible());
-  ASSERT_EQ(main->OverlayList->currentText(), "Purple");
+  ASSERT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "Green");
+  ASSERT_TRUE(Control<QComboBox>(*main, "OverlayList")->isVisible());
+  ASSERT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "Purple");
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -183,14 +187,14 @@ class OverlayWithoutValues : public SearchTest,
 
 TEST_P(OverlayWithoutValues, ShowsTheEmptyListWithTheFocus) {
   StartAdvanced();
-  Choose(main->SearchField, "Overlay");
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
 
-  EXPECT_TRUE(main->OverlayList->isVisible());
-  EXPECT_TRUE(main->SearchValue->isHidden());
-  EXPECT_EQ(main->OverlayList->count(), 0);
-  EXPECT_EQ(main->OverlayList->currentText(), "");
-  EXPECT_EQ(Focus(), main->OverlayList);
-  EXPECT_EQ(main->Logic->currentText(), "=");
+  EXPECT_TRUE(Control<QComboBox>(*main, "OverlayList")->isVisible());
+  EXPECT_TRUE(Control<QLineEdit>(*main, "SearchValue")->isHidden());
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->count(), 0);
+  EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "");
+  EXPECT_EQ(Focus(), Control<QComboBox>(*main, "OverlayList"));
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
   EXPECT_TRUE(services.messages.shown.empty());
   if (isam) {
     EXPECT_EQ(isam->calls,

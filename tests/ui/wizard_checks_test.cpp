@@ -24,7 +24,7 @@ TEST_F(WizardChecksTest, StaysOnTheDescriptionPageWhenItIsEmpty) {
   FillIn(QStringLiteral("/data/~phone.isd"), QString(), QStringLiteral("1"));
   EXPECT_EQ(ShownPage(), 6);
   EXPECT_TRUE(services.messages.shown.empty());
-  EXPECT_EQ(wizard->focusWidget(), wizard->DisplayName);
+  EXPECT_EQ(wizard->focusWidget(), Control<QLineEdit>(*wizard, "DisplayName"));
 }
 
 // Only the list is consulted; a listed name in other letter case names the same store
@@ -68,7 +68,7 @@ TEST_P(WizardDescriptionTest, RefusesNamesTheListOrTheStoreAlreadyHolds) {
     return;
   }
   EXPECT_EQ(ShownPage(), 6);
-  EXPECT_EQ(wizard->focusWidget(), wizard->DisplayName);
+  EXPECT_EQ(wizard->focusWidget(), Control<QLineEdit>(*wizard, "DisplayName"));
   ASSERT_EQ(services.messages.shown.size(), 1u);
   const auto& message = services.messages.shown.front();
   EXPECT_TRUE(message.text.startsWith(QString::fromLatin1(c.messageStart)))
@@ -88,9 +88,9 @@ TEST_F(WizardChecksTest, RefusedNameIsNeverWritten) {
   Open(5);
   FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Trailing\\"), QStringLiteral("1"));
   ASSERT_EQ(ShownPage(), 6);
-  wizard->DisplayName->setText(QStringLiteral("Fixed"));
+  Control<QLineEdit>(*wizard, "DisplayName")->setText(QStringLiteral("Fixed"));
   Next();
-  wizard->eMailField->setText(QStringLiteral("1"));
+  Control<QLineEdit>(*wizard, "eMailField")->setText(QStringLiteral("1"));
   Next();
   Next();
   Next();
@@ -127,7 +127,7 @@ TEST_P(WizardFieldTest, KeepsPageSevenUnlessTheNumberLiesFromOneToTwenty) {
   EXPECT_TRUE(services.messages.shown.empty());
   if (!c.passes) {
     EXPECT_EQ(ShownPage(), 7);
-    EXPECT_EQ(wizard->focusWidget(), wizard->eMailField);
+    EXPECT_EQ(wizard->focusWidget(), Control<QLineEdit>(*wizard, "eMailField"));
     return;
   }
   ASSERT_EQ(ShownPage(), 8);
@@ -148,16 +148,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, WizardFieldTest, ::testing::ValuesIn(kFields),
 
 TEST_F(WizardChecksTest, BrowseFillsBothPathBoxesWithTheDialogSettings) {
   services.store.Put("Settings", "DefaultFolder", "/home/user/phone");
-  main->TBPath->setText(QStringLiteral("kept"));
+  Control<QLineEdit>(*main, "TBPath")->setText(QStringLiteral("kept"));
   Open(5);
-  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);  // unscripted: the user cancels
-  EXPECT_EQ(main->TBPath->text(), "kept");
-  EXPECT_TRUE(wizard->TBPath->text().isEmpty());
+  QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"),
+                    Qt::LeftButton);  // unscripted: the user cancels
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "kept");
+  EXPECT_TRUE(Control<QLineEdit>(*wizard, "TBPath")->text().isEmpty());
 
   services.fileDialogs.answers.push_back(QStringLiteral("/home/user/phone/~phone.isd"));
-  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
-  EXPECT_EQ(main->TBPath->text(), "/home/user/phone/~phone.isd");
-  EXPECT_EQ(wizard->TBPath->text(), "/home/user/phone/~phone.isd");
+  QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"), Qt::LeftButton);
+  EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/home/user/phone/~phone.isd");
+  EXPECT_EQ(Control<QLineEdit>(*wizard, "TBPath")->text(), "/home/user/phone/~phone.isd");
 
   ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
   const FileDialogRequest& request = services.fileDialogs.requests.back();
@@ -174,9 +175,9 @@ TEST_F(WizardChecksTest, BrowseFillsBothPathBoxesWithTheDialogSettings) {
 TEST_F(WizardChecksTest, TypingIntoThePathChangesNothingButDeleteStillWorks) {
   Open(5);
   services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
-  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"), Qt::LeftButton);
   QApplication::clipboard()->setText(QStringLiteral("/elsewhere/"));
-  QLineEdit* path = wizard->TBPath;
+  QLineEdit* path = Control<QLineEdit>(*wizard, "TBPath");
   path->setFocus();
   path->setCursorPosition(0);
   QTest::keyClicks(path, QStringLiteral("xyz/"));
@@ -194,16 +195,16 @@ TEST_F(WizardChecksTest, LeavingTheDescriptionCopiesItIntoTheMainWindow) {
   ListReference("Office");
   Open(5);
   services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
-  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"), Qt::LeftButton);
   Next();
-  ASSERT_EQ(wizard->focusWidget(), wizard->DisplayName);
-  QTest::keyClicks(wizard->DisplayName, QStringLiteral("Clients"));
-  EXPECT_TRUE(main->DisplayName->text().isEmpty());
-  QTest::keyClick(wizard->DisplayName, Qt::Key_Tab);
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  ASSERT_EQ(wizard->focusWidget(), Control<QLineEdit>(*wizard, "DisplayName"));
+  QTest::keyClicks(Control<QLineEdit>(*wizard, "DisplayName"), QStringLiteral("Clients"));
+  EXPECT_TRUE(Control<QLineEdit>(*main, "DisplayName")->text().isEmpty());
+  QTest::keyClick(Control<QLineEdit>(*wizard, "DisplayName"), Qt::Key_Tab);
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   Cancel();
   EXPECT_FALSE(wizard->isVisible());
-  EXPECT_EQ(main->DisplayName->text(), "Clients");
+  EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST_F(WizardFinishTest, WritesNineValuesInOrderAndLeavesSearchValueTwo) {
   Open(-1);
   while (ShownPage() != 5) Next();
   FillIn(QStringLiteral("/data/phone/~phone.isd"), QStringLiteral("Clients"), QStringLiteral("20"));
-  QTest::mouseClick(wizard->ABDisplayNameFormat[1], Qt::LeftButton);
+  QTest::mouseClick(Control<QRadioButton>(*wizard, "ABDisplayNameFormat", 1), Qt::LeftButton);
   Next();
   services.store.log.clear();
   Next();
@@ -51,7 +51,7 @@ TEST_F(WizardFinishTest, InitialNameFormatIsStoredAsLastFirst) {
   ListReference("Office");
   Open(5);
   FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Clients"), QStringLiteral("1"));
-  EXPECT_TRUE(wizard->ABDisplayNameFormat[0]->isChecked());
+  EXPECT_TRUE(Control<QRadioButton>(*wizard, "ABDisplayNameFormat", 0)->isChecked());
   Next();
   Next();
   EXPECT_EQ(Stored("Clients", "DisplayNameFormat"), "L, F");
@@ -84,9 +84,9 @@ TEST_P(WizardPreferenceTest, FinishWritesThePreference) {
   services.state.WizardPreference = c.wizardPreference;
   ListReference("Office");
   Open(5);
-  EXPECT_EQ(wizard->NormalFeatures->isVisible(), c.offered);
-  EXPECT_FALSE(wizard->NormalFeatures->isChecked());
-  if (c.tick) QTest::mouseClick(wizard->NormalFeatures, Qt::LeftButton);
+  EXPECT_EQ(Control<QCheckBox>(*wizard, "NormalFeatures")->isVisible(), c.offered);
+  EXPECT_FALSE(Control<QCheckBox>(*wizard, "NormalFeatures")->isChecked());
+  if (c.tick) QTest::mouseClick(Control<QCheckBox>(*wizard, "NormalFeatures"), Qt::LeftButton);
   FillIn(QStringLiteral("/data/~phone.isd"), QStringLiteral("Clients"), QStringLiteral("4"));
   Next();
   Next();
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Preferences, WizardPreferenceTest, ::testing::ValuesIn(
 TEST_F(WizardFinishTest, CancelWithAnEmptyListEndsTheProgramAtOnce) {
   services.state.WizardPreference = "Yes";
   Open(-1);
-  QTest::mouseClick(wizard->NormalFeatures, Qt::LeftButton);
+  QTest::mouseClick(Control<QCheckBox>(*wizard, "NormalFeatures"), Qt::LeftButton);
   Cancel();
   EXPECT_EQ(services.endProgramCalls, 1);
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"No"}));
@@ -119,7 +119,7 @@ TEST_F(WizardFinishTest, CancelWithReferencesClosesAndWritesThePreferenceAgain) 
   EXPECT_EQ(wizard->result(), QDialog::Rejected);
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes", "Yes"}));
   EXPECT_FALSE(services.store.HasSection("Address Books\\Clients"));
-  EXPECT_EQ(main->ExistingABList->count(), 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
 }
 
 TEST_F(WizardFinishTest, EscapeAndTheWindowCloseDoNotLeave) {
@@ -147,7 +147,7 @@ class WizardRefusedFinishTest : public WizardTest,
 TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   const RefusedCase& c = GetParam();
   if (c.referencesBefore) ListReference("Office");
-  const int listedBefore = main->ExistingABList->count();
+  const int listedBefore = Control<QListWidget>(*main, "ExistingABList")->count();
   Open(-1);
   WalkToPage9();
   if (!c.referencesBefore) Next();
@@ -156,8 +156,8 @@ TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   ASSERT_TRUE(wizard->isVisible());
   EXPECT_EQ(ShownPage(), c.pageAfter);
   EXPECT_EQ(services.state.WizardPage, c.pageAfter);
-  EXPECT_EQ(wizard->NextButton->text(), "Finish");
-  EXPECT_EQ(main->ExistingABList->count(), listedBefore);
+  EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Finish");
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore);
   EXPECT_TRUE(services.state.CurrentReference.DisplayName.empty());
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
@@ -168,7 +168,7 @@ TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   services.store.refuseWrites = false;
   Next();
   EXPECT_FALSE(wizard->isVisible());
-  EXPECT_EQ(main->ExistingABList->count(), listedBefore + 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, WizardRefusedFinishTest,

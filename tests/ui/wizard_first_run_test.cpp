@@ -1,7 +1,6 @@
 // The wizard run modally the way the main window opens it: at start-up on an empty store,
 // and through ShowWizard as Help and "Define A New Reference" do.
 
-#include <QTimer>
 #include <functional>
 
 #include "wizard_fixture.h"
@@ -11,58 +10,43 @@ namespace {
 
 class WizardModalTest : public WizardTest {
  protected:
-  WizardModalTest() {
-    answer_.setSingleShot(true);
-    QObject::connect(&answer_, &QTimer::timeout, [this] { AnswerWizard(); });
-  }
-
-  // Arms the script that answers the modal wizard once it is up; the script runs inside
-  // the wizard's own event loop. The timer dies with the test, so an unanswered script
-  // cannot fire into the next one.
+  // The script that answers the modal wizard once it is up, through the modal seam, nested
+  // in the call that opened it as the wizard's own event loop would be.
   void WhenWizardOpens(std::function<void(AddWizard&)> script) {
-    script_ = std::move(script);
-    answer_.start(0);
+    services.modals.OnModal([this, script](QDialog& modal) {
+      auto* open = qobject_cast<AddWizard*>(&modal);
+      if (!open) {
+        ADD_FAILURE() << "no modal wizard";
+        return;
+      }
+      ++opened;
+      script(*open);
+      if (open->isVisible()) ADD_FAILURE() << "the script left the wizard open";
+    });
   }
 
   // Walks an open wizard from page 0 to its end: Browse, a description, field 2 and, on an
   // empty list, the last page's Finish.
   static void WalkToFinish(AddWizard& open, ScriptedFileDialogs& dialogs, const QString& name) {
-    for (int step = 0; step < 3; ++step) open.NextButton->click();
+    for (int step = 0; step < 3; ++step) Control<QPushButton>(open, "NextButton")->click();
     dialogs.answers.push_back(QStringLiteral("/data/phone/~phone.isd"));
-    open.BrosweTB->click();
-    open.NextButton->click();
-    open.DisplayName->setText(name);
-    open.NextButton->click();
-    open.eMailField->setText(QStringLiteral("2"));
-    for (int step = 0; step < 4 && open.isVisible(); ++step) open.NextButton->click();
+    Control<QPushButton>(open, "BrosweTB")->click();
+    Control<QPushButton>(open, "NextButton")->click();
+    Control<QLineEdit>(open, "DisplayName")->setText(name);
+    Control<QPushButton>(open, "NextButton")->click();
+    Control<QLineEdit>(open, "eMailField")->setText(QStringLiteral("2"));
+    for (int step = 0; step < 4 && open.isVisible(); ++step)
+      Control<QPushButton>(open, "NextButton")->click();
   }
 
   int opened = 0;
-
- private:
-  void AnswerWizard() {
-    auto* open = qobject_cast<AddWizard*>(QApplication::activeModalWidget());
-    if (!open) {
-      ADD_FAILURE() << "no modal wizard";
-      return;
-    }
-    ++opened;
-    script_(*open);
-    if (open->isVisible()) {
-      ADD_FAILURE() << "the script left the wizard open";
-      open->done(QDialog::Rejected);
-    }
-  }
-
-  QTimer answer_;
-  std::function<void(AddWizard&)> script_;
 };
 
 TEST_F(WizardModalTest, HelpOpensAFreshWizardAtPageZeroThatSavesLikeAnyOther) {
   ListReference("Office");
   WhenWizardOpens([this](AddWizard& open) {
     EXPECT_EQ(services.state.WizardPage, 0);
-    EXPECT_FALSE(open.BackButton->isEnabled());
+    EXPECT_FALSE(Control<QPushButton>(open, "BackButton")->isEnabled());
     EXPECT_TRUE(open.isModal());
     EXPECT_EQ(open.parentWidget(), main.get());
     WalkToFinish(open, services.fileDialogs, QStringLiteral("Help made"));
@@ -70,8 +54,8 @@ TEST_F(WizardModalTest, HelpOpensAFreshWizardAtPageZeroThatSavesLikeAnyOther) {
   main->ShowWizard(-1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(main->findChildren<AddWizard*>().size(), 0) << "destroyed when closed";
-  ASSERT_EQ(main->ExistingABList->count(), 2);
-  EXPECT_EQ(main->ExistingABList->item(1)->text(), "Help made");
+  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 2);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(1)->text(), "Help made");
   EXPECT_EQ(Stored("Help made", "EmailField"), "1");
 }
 
@@ -80,23 +64,23 @@ TEST_F(WizardModalTest, NewReferenceOpensAtTheFilePageEveryTimeAfresh) {
   for (const char* name : {"First", "Second"}) {
     WhenWizardOpens([this, name](AddWizard& open) {
       EXPECT_EQ(services.state.WizardPage, 5);
-      EXPECT_TRUE(open.TBPath->text().isEmpty());
-      EXPECT_TRUE(open.DisplayName->text().isEmpty());
-      EXPECT_EQ(open.NextButton->text(), "Next ->");
+      EXPECT_TRUE(Control<QLineEdit>(open, "TBPath")->text().isEmpty());
+      EXPECT_TRUE(Control<QLineEdit>(open, "DisplayName")->text().isEmpty());
+      EXPECT_EQ(Control<QPushButton>(open, "NextButton")->text(), "Next ->");
       services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
-      open.BrosweTB->click();
-      open.NextButton->click();
-      open.DisplayName->setText(QString::fromLatin1(name));
-      open.NextButton->click();
-      open.eMailField->setText(QStringLiteral("5"));
-      open.NextButton->click();
-      open.NextButton->click();
-      open.NextButton->click();
+      Control<QPushButton>(open, "BrosweTB")->click();
+      Control<QPushButton>(open, "NextButton")->click();
+      Control<QLineEdit>(open, "DisplayName")->setText(QString::fromLatin1(name));
+      Control<QPushButton>(open, "NextButton")->click();
+      Control<QLineEdit>(open, "eMailField")->setText(QStringLiteral("5"));
+      Control<QPushButton>(open, "NextButton")->click();
+      Control<QPushButton>(open, "NextButton")->click();
+      Control<QPushButton>(open, "NextButton")->click();
     });
     main->ShowWizard(5);
   }
   EXPECT_EQ(opened, 2);
-  EXPECT_EQ(main->ExistingABList->count(), 3);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 3);
 }
 
 TEST_F(WizardModalTest, ShowWizardOnAnEmptyListEndsWithTheNewNameUnselected) {
@@ -104,21 +88,21 @@ TEST_F(WizardModalTest, ShowWizardOnAnEmptyListEndsWithTheNewNameUnselected) {
     WalkToFinish(open, services.fileDialogs, QStringLiteral("Clients"));
   });
   main->ShowWizard(-1);
-  ASSERT_EQ(main->ExistingABList->count(), 1);
-  EXPECT_EQ(main->ExistingABList->item(0)->text(), "Clients");
-  EXPECT_TRUE(main->ExistingABList->selectedItems().isEmpty());
-  EXPECT_EQ(main->ExistingABList->currentRow(), -1);
+  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(0)->text(), "Clients");
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->currentRow(), -1);
 }
 
 // The real end of the program does not return; a recorded one must still hand control
 // back to the opener, without the close's second write.
 TEST_F(WizardModalTest, CancelOnAnEmptyListEndsTheProgramAndReturnsToTheOpener) {
-  WhenWizardOpens([](AddWizard& open) { open.Command3->click(); });
+  WhenWizardOpens([](AddWizard& open) { Control<QPushButton>(open, "Command3")->click(); });
   main->ShowWizard(-1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(services.endProgramCalls, 1);
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));
-  EXPECT_EQ(main->ExistingABList->count(), 0);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 0);
 }
 
 TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown) {
@@ -127,7 +111,7 @@ TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown)
   WhenWizardOpens([&](AddWizard& open) {
     registrationsDuringWizard = services.registrations;
     mainShownDuringWizard = main->isVisible();
-    EXPECT_FALSE(open.NormalFeatures->isVisible());
+    EXPECT_FALSE(Control<QCheckBox>(open, "NormalFeatures")->isVisible());
     WalkToFinish(open, services.fileDialogs, QStringLiteral("Clients"));
   });
   main->Load();
@@ -135,9 +119,9 @@ TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown)
   EXPECT_EQ(registrationsDuringWizard, 0);
   EXPECT_FALSE(mainShownDuringWizard);
   EXPECT_FALSE(services.state.Loading);
-  ASSERT_EQ(main->ExistingABList->count(), 1);
-  EXPECT_EQ(main->ExistingABList->item(0)->text(), "Clients");
-  EXPECT_TRUE(main->ExistingABList->selectedItems().isEmpty());
+  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(0)->text(), "Clients");
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
   EXPECT_EQ(Stored("Clients", "Path"), "/data/phone/~phone.isd");
   EXPECT_EQ(services.references.ListReferences(), (std::vector<std::string>{"Clients"}));
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));

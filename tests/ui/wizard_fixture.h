@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/controls.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
@@ -38,7 +39,7 @@ class WizardTest : public ::testing::Test {
   // A reference in the store and in the main window's list, as the load would list it.
   void ListReference(const std::string& name) {
     services.AddReference(name);
-    main->ExistingABList->addItem(QString::fromStdString(name));
+    Control<QListWidget>(*main, "ExistingABList")->addItem(QString::fromStdString(name));
   }
 
   AddWizard& Open(int16_t startPage) {
@@ -50,15 +51,15 @@ class WizardTest : public ::testing::Test {
     return *wizard;
   }
 
-  void Next() { QTest::mouseClick(wizard->NextButton, Qt::LeftButton); }
-  void Back() { QTest::mouseClick(wizard->BackButton, Qt::LeftButton); }
-  void Cancel() { QTest::mouseClick(wizard->Command3, Qt::LeftButton); }
+  void Next() { QTest::mouseClick(Control<QPushButton>(*wizard, "NextButton"), Qt::LeftButton); }
+  void Back() { QTest::mouseClick(Control<QPushButton>(*wizard, "BackButton"), Qt::LeftButton); }
+  void Cancel() { QTest::mouseClick(Control<QPushButton>(*wizard, "Command3"), Qt::LeftButton); }
 
   // The page whose frame is on show; -1 when none or more than one is.
   int ShownPage() const {
     int shown = -1;
     for (int page = 0; page < 11; ++page) {
-      if (!wizard->Frame[page]->isVisible()) continue;
+      if (!Control<QGroupBox>(*wizard, "Frame", page)->isVisible()) continue;
       if (shown != -1) return -1;
       shown = page;
     }
@@ -69,13 +70,13 @@ class WizardTest : public ::testing::Test {
   // on the page that refuses a value.
   void FillIn(const QString& path, const QString& description, const QString& field) {
     services.fileDialogs.answers.push_back(path);
-    QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"), Qt::LeftButton);
     Next();
     if (ShownPage() != 6) return;
-    QTest::keyClicks(wizard->DisplayName, description);
+    QTest::keyClicks(Control<QLineEdit>(*wizard, "DisplayName"), description);
     Next();
     if (ShownPage() != 7) return;
-    QTest::keyClicks(wizard->eMailField, field);
+    QTest::keyClicks(Control<QLineEdit>(*wizard, "eMailField"), field);
     Next();
   }
   // From page 0 to page 9.

@@ -12,12 +12,12 @@ TEST_F(WizardWalkTest, OpensAtPageZeroWithBackUnavailable) {
   Open(-1);
   EXPECT_EQ(ShownPage(), 0);
   EXPECT_EQ(services.state.WizardPage, 0);
-  EXPECT_FALSE(wizard->BackButton->isEnabled());
-  EXPECT_TRUE(wizard->NextButton->isEnabled());
-  EXPECT_TRUE(wizard->NextButton->isDefault());
-  EXPECT_EQ(wizard->NextButton->text(), "Next ->");
+  EXPECT_FALSE(Control<QPushButton>(*wizard, "BackButton")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "NextButton")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "NextButton")->isDefault());
+  EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Next ->");
   EXPECT_FALSE(services.state.Loading);
-  EXPECT_FALSE(wizard->NormalFeatures->isVisible());
+  EXPECT_FALSE(Control<QCheckBox>(*wizard, "NormalFeatures")->isVisible());
 }
 
 TEST_F(WizardWalkTest, NextFromPageOnePassesOverPagesTwoAndThree) {
@@ -33,14 +33,14 @@ TEST_F(WizardWalkTest, NextFromPageOnePassesOverPagesTwoAndThree) {
   EXPECT_EQ(wizard->windowTitle(), "Learning About Address Books");
   Back();
   EXPECT_EQ(ShownPage(), 0);
-  EXPECT_FALSE(wizard->BackButton->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*wizard, "BackButton")->isEnabled());
 }
 
 TEST_F(WizardWalkTest, OpensAtTheFilePageAndBacksDownToPageZero) {
   Open(5);
   EXPECT_EQ(ShownPage(), 5);
-  EXPECT_TRUE(wizard->BackButton->isEnabled());
-  EXPECT_TRUE(wizard->NextButton->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "BackButton")->isEnabled());
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "NextButton")->isEnabled());
   EXPECT_EQ(wizard->windowTitle(), "Creating A New Reference");
   EXPECT_FALSE(services.state.Loading);
   EXPECT_TRUE(services.messages.shown.empty());
@@ -48,7 +48,7 @@ TEST_F(WizardWalkTest, OpensAtTheFilePageAndBacksDownToPageZero) {
     Back();
     EXPECT_EQ(ShownPage(), expected);
   }
-  EXPECT_FALSE(wizard->BackButton->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(*wizard, "BackButton")->isEnabled());
 }
 
 // Without references the last page asks for the service; with references Next on page 9
@@ -63,7 +63,7 @@ class WizardWalkToEndTest : public WizardTest, public ::testing::WithParamInterf
 
 TEST_P(WizardWalkToEndTest, WalksFromPageZeroToFinish) {
   if (GetParam().referencesBefore) ListReference("Office");
-  const int listedBefore = main->ExistingABList->count();
+  const int listedBefore = Control<QListWidget>(*main, "ExistingABList")->count();
   Open(-1);
   std::vector<int> pages{ShownPage()};
   while (ShownPage() != 5) {
@@ -75,22 +75,22 @@ TEST_P(WizardWalkToEndTest, WalksFromPageZeroToFinish) {
   EXPECT_EQ(ShownPage(), 8);
   Next();
   EXPECT_EQ(ShownPage(), 9);
-  EXPECT_EQ(wizard->NextButton->text(), "Next ->");
+  EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Next ->");
   Next();
 
   if (GetParam().referencesBefore) {
     EXPECT_FALSE(wizard->isVisible());
-    EXPECT_FALSE(wizard->AddService->isVisible());
+    EXPECT_FALSE(Control<QPushButton>(*wizard, "AddService")->isVisible());
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
   } else {
     ASSERT_TRUE(wizard->isVisible());
     EXPECT_EQ(ShownPage(), 10);
-    EXPECT_EQ(wizard->NextButton->text(), "Finish");
-    EXPECT_TRUE(wizard->AddService->isVisible());
+    EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Finish");
+    EXPECT_TRUE(Control<QPushButton>(*wizard, "AddService")->isVisible());
     EXPECT_EQ(wizard->windowTitle(), "Creating A New Reference");
     Back();
     EXPECT_EQ(ShownPage(), 9);
-    EXPECT_EQ(wizard->NextButton->text(), "Finish");
+    EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Finish");
     EXPECT_FALSE(services.store.HasSection("Address Books\\Clients"));
     Next();
     EXPECT_EQ(ShownPage(), 10);
@@ -100,9 +100,9 @@ TEST_P(WizardWalkToEndTest, WalksFromPageZeroToFinish) {
 
   EXPECT_EQ(Stored("Clients", "Path"), "/data/phone/~phone.isd");
   EXPECT_EQ(Stored("Clients", "EmailField"), "2");
-  ASSERT_EQ(main->ExistingABList->count(), listedBefore + 1);
-  EXPECT_EQ(main->ExistingABList->item(listedBefore)->text(), "Clients");
-  EXPECT_TRUE(main->ExistingABList->selectedItems().isEmpty());
+  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore + 1);
+  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(listedBefore)->text(), "Clients");
+  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(WizardWalkTest, EnterAloneWalksForwardFromTheDescription) {
   ListReference("Office");
   Open(5);
   services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
-  QTest::mouseClick(wizard->BrosweTB, Qt::LeftButton);
+  QTest::mouseClick(Control<QPushButton>(*wizard, "BrosweTB"), Qt::LeftButton);
   Next();
   ASSERT_EQ(ShownPage(), 6);
   auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
@@ -138,14 +138,14 @@ TEST_F(WizardWalkTest, ShowsAddServiceAtEveryArrivalWhileTheListIsEmpty) {
   Open(-1);
   WalkToPage9();
   Next();
-  ASSERT_TRUE(wizard->AddService->isVisible());
-  QTest::mouseClick(wizard->AddService, Qt::LeftButton);
+  ASSERT_TRUE(Control<QPushButton>(*wizard, "AddService")->isVisible());
+  QTest::mouseClick(Control<QPushButton>(*wizard, "AddService"), Qt::LeftButton);
   EXPECT_EQ(services.programs.starts, 1);
-  EXPECT_FALSE(wizard->AddService->isVisible());
+  EXPECT_FALSE(Control<QPushButton>(*wizard, "AddService")->isVisible());
   EXPECT_EQ(ShownPage(), 10);
   Back();
   Next();
-  EXPECT_TRUE(wizard->AddService->isVisible());
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "AddService")->isVisible());
 }
 
 TEST_F(WizardWalkTest, FailedControlPanelStartKeepsTheButtonAndSaysSo) {
@@ -153,8 +153,8 @@ TEST_F(WizardWalkTest, FailedControlPanelStartKeepsTheButtonAndSaysSo) {
   Open(-1);
   WalkToPage9();
   Next();
-  QTest::mouseClick(wizard->AddService, Qt::LeftButton);
-  EXPECT_TRUE(wizard->AddService->isVisible());
+  QTest::mouseClick(Control<QPushButton>(*wizard, "AddService"), Qt::LeftButton);
+  EXPECT_TRUE(Control<QPushButton>(*wizard, "AddService")->isVisible());
   ASSERT_EQ(services.messages.shown.size(), 1u);
   const auto& message = services.messages.shown.front();
   EXPECT_EQ(message.text, "Sorry, we could not start your Messaging System.");
@@ -162,8 +162,8 @@ TEST_F(WizardWalkTest, FailedControlPanelStartKeepsTheButtonAndSaysSo) {
   EXPECT_EQ(message.icon, MessageIcon::Information);
   EXPECT_EQ(message.buttons, MessageButtons::Ok);
   services.programs.succeed = true;
-  QTest::mouseClick(wizard->AddService, Qt::LeftButton);
-  EXPECT_FALSE(wizard->AddService->isVisible());
+  QTest::mouseClick(Control<QPushButton>(*wizard, "AddService"), Qt::LeftButton);
+  EXPECT_FALSE(Control<QPushButton>(*wizard, "AddService")->isVisible());
   EXPECT_EQ(services.messages.shown.size(), 1u);
 }
 
@@ -202,13 +202,13 @@ TEST_F(WizardWalkTest, PagesShowTheirTextsJoinedWithParagraphBreaks) {
     SCOPED_TRACE(c.page);
     services.state.WizardPage = static_cast<int16_t>(c.page);
     wizard->FillPageTexts();
-    EXPECT_EQ(wizard->SubHdr[c.page]->text(), c.subHeader);
-    EXPECT_EQ(wizard->BigLabel[c.page]->text(), c.body);
+    EXPECT_EQ(Control<QLabel>(*wizard, "SubHdr", c.page)->text(), c.subHeader);
+    EXPECT_EQ(Control<QLabel>(*wizard, "BigLabel", c.page)->text(), c.body);
   }
-  EXPECT_EQ(wizard->Header[10]->text(), "Use Your Messaging System");
-  EXPECT_EQ(wizard->Header[4]->text(), "Let Corvane Work For You");
-  EXPECT_TRUE(wizard->BigLabel[2]->text().isEmpty());
-  EXPECT_TRUE(wizard->BigLabel[3]->text().isEmpty());
+  EXPECT_EQ(Control<QLabel>(*wizard, "Header", 10)->text(), "Use Your Messaging System");
+  EXPECT_EQ(Control<QLabel>(*wizard, "Header", 4)->text(), "Let Corvane Work For You");
+  EXPECT_TRUE(Control<QLabel>(*wizard, "BigLabel", 2)->text().isEmpty());
+  EXPECT_TRUE(Control<QLabel>(*wizard, "BigLabel", 3)->text().isEmpty());
 }
 
 }  // namespace

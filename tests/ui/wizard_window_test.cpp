@@ -78,32 +78,36 @@ TEST_F(WizardWindowTest, ControlsCarryTheirNamesAndPlaces) {
     EXPECT_EQ(!control->isHidden(), c.visibleOnItsPage);
   }
   EXPECT_EQ(wizard->findChildren<QGroupBox*>(QRegularExpression("^Frame\\(\\d+\\)$")).size(), 11);
-  EXPECT_EQ(wizard->NormalFeatures->text(), "I Would Prefer the standard features of Corvane");
-  EXPECT_EQ(wizard->Label3->text(),
+  EXPECT_EQ(Control<QCheckBox>(*wizard, "NormalFeatures")->text(),
+            "I Would Prefer the standard features of Corvane");
+  EXPECT_EQ(Control<QLabel>(*wizard, "Label3")->text(),
             "Telephone Number Field [1-20] Containing Electronic Address ...");
-  EXPECT_EQ(wizard->AddService->text(), "Add This Service Now");
-  EXPECT_FALSE(wizard->Picture1->pixmap().isNull());
-  EXPECT_FALSE(wizard->Picture2->pixmap().isNull());
+  EXPECT_EQ(Control<QPushButton>(*wizard, "AddService")->text(), "Add This Service Now");
+  EXPECT_FALSE(Control<QLabel>(*wizard, "Picture1")->pixmap().isNull());
+  EXPECT_FALSE(Control<QLabel>(*wizard, "Picture2")->pixmap().isNull());
 }
 
 TEST_F(WizardWindowTest, PagesUseTheirFontsAndColours) {
   Open(-1);
-  const QFontInfo header(wizard->Header[0]->font());
+  const QFontInfo header(Control<QLabel>(*wizard, "Header", 0)->font());
   EXPECT_EQ(header.family(), "Liberation Sans");
   EXPECT_TRUE(header.bold());
-  EXPECT_DOUBLE_EQ(wizard->Header[0]->font().pointSizeF(), 9.75);
-  const QFontInfo subHeader(wizard->SubHdr[0]->font());
+  EXPECT_DOUBLE_EQ(Control<QLabel>(*wizard, "Header", 0)->font().pointSizeF(), 9.75);
+  const QFontInfo subHeader(Control<QLabel>(*wizard, "SubHdr", 0)->font());
   EXPECT_TRUE(subHeader.bold());
   EXPECT_EQ(subHeader.pixelSize(), 11);
-  EXPECT_EQ(wizard->SubHdr[4]->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-  EXPECT_EQ(wizard->SubHdr[10]->palette().color(QPalette::WindowText), QColor(128, 0, 0));
-  for (QWidget* w :
-       {static_cast<QWidget*>(wizard->Frame[10]), static_cast<QWidget*>(wizard->BigLabel[10]),
-        static_cast<QWidget*>(wizard->Header[10]), static_cast<QWidget*>(wizard->SubHdr[10])}) {
+  EXPECT_EQ(Control<QLabel>(*wizard, "SubHdr", 4)->palette().color(QPalette::WindowText),
+            QColor(0, 0, 128));
+  EXPECT_EQ(Control<QLabel>(*wizard, "SubHdr", 10)->palette().color(QPalette::WindowText),
+            QColor(128, 0, 0));
+  for (QWidget* w : {static_cast<QWidget*>(Control<QGroupBox>(*wizard, "Frame", 10)),
+                     static_cast<QWidget*>(Control<QLabel>(*wizard, "BigLabel", 10)),
+                     static_cast<QWidget*>(Control<QLabel>(*wizard, "Header", 10)),
+                     static_cast<QWidget*>(Control<QLabel>(*wizard, "SubHdr", 10))}) {
     EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
     EXPECT_EQ(w->palette().color(QPalette::Window), QColor(255, 255, 192));
   }
-  EXPECT_TRUE(wizard->BigLabel[0]->wordWrap());
+  EXPECT_TRUE(Control<QLabel>(*wizard, "BigLabel", 0)->wordWrap());
 }
 
 // Nothing may be clipped: each shown page's body, wrapped at its label's width, fits the
@@ -114,15 +118,17 @@ TEST_F(WizardWindowTest, EveryShownPageTextFitsItsLabels) {
     SCOPED_TRACE(page);
     services.state.WizardPage = static_cast<int16_t>(page);
     wizard->FillPageTexts();
-    QLabel* body = wizard->BigLabel[page];
+    QLabel* body = Control<QLabel>(*wizard, "BigLabel", page);
     ASSERT_FALSE(body->text().isEmpty());
     EXPECT_LE(body->heightForWidth(body->width()), body->height());
-    for (QLabel* line : {wizard->Header[page], wizard->SubHdr[page]}) {
+    for (QLabel* line :
+         {Control<QLabel>(*wizard, "Header", page), Control<QLabel>(*wizard, "SubHdr", page)}) {
       EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width())
           << line->text().toStdString();
     }
   }
-  for (QLabel* label : {wizard->Label6, wizard->Label1, wizard->Label3, wizard->Label5}) {
+  for (QLabel* label : {Control<QLabel>(*wizard, "Label6"), Control<QLabel>(*wizard, "Label1"),
+                        Control<QLabel>(*wizard, "Label3"), Control<QLabel>(*wizard, "Label5")}) {
     SCOPED_TRACE(label->objectName().toStdString());
     EXPECT_LE(label->heightForWidth(label->width()), label->height());
   }

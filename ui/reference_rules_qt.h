@@ -1,6 +1,8 @@
 #pragma once
 
-// The phonebook file dialog in the terms of the file dialog seam.
+// The rules the wizard and the editor share (store/reference_rules.h), in the windows' terms.
+
+#include <QStringList>
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/text_codec.h"
@@ -21,12 +23,11 @@ inline FileDialogRequest PhonebookFileRequest(const ReferenceStore& references, 
   return request;
 }
 
-// The row of the list entry that name would overwrite (see FindListedName), or -1.
-template <typename List>
-int ListedRow(const List& list, const QString& name) {
+// The row of the listed name that name would overwrite (see FindListedName), or -1.
+inline int ListedRow(const QStringList& listed, const QString& name) {
   const std::optional<std::size_t> row = FindListedName(
-      static_cast<std::size_t>(list.count()),
-      [&](std::size_t at) { return list.item(static_cast<int>(at))->text(); }, name,
+      static_cast<std::size_t>(listed.size()),
+      [&](std::size_t at) { return listed[static_cast<qsizetype>(at)]; }, name,
       [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
   return row ? static_cast<int>(*row) : -1;
 }
