@@ -5,10 +5,10 @@
 #include <QMessageBox>
 #include <cstdlib>
 
-#include "app/app_state.h"
+#include "app/program.h"
 #include "platform/qt/text_codec.h"
 #include "platform/settings_store.h"
-#include "ui/program.h"
+#include "ui/app_state.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -22,10 +22,10 @@
 #include <memory>
 #include <string>
 
+#include "app/program.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
 #include "ui/main_window.h"
-#include "ui/program.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/app_state.h"
 #include "platform/qt/text_codec.h"
+#include "ui/app_state.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"

@@ -9,11 +9,11 @@
 
 class QDialog;
 
-#include "app/app_state.h"
 #include "platform/isam_library.h"
 #include "platform/program_starter.h"
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
+#include "ui/app_state.h"
 
 namespace corvane {
 

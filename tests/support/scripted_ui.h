@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
 #include "platform/isam_library.h"
 #include "platform/program_starter.h"
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
 #include "support/memory_settings_store.h"
+#include "ui/app_state.h"
 #include "ui/window_services.h"
 
 namespace corvane::testing {

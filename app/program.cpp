@@ -1,14 +1,15 @@
-#include "ui/program.h"
+#include "app/program.h"
 
+#include <QDialog>
 #include <memory>
 #include <string>
 
-#include "app/app_state.h"
 #include "messaging/service_registration.h"
 #include "platform/isam_library.h"
 #include "platform/program_starter.h"
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
+#include "ui/app_state.h"
 #include "ui/main_window.h"
 
 namespace corvane {
@@ -39,7 +40,8 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
                           *isam,
                           accessText,
                           [] { RegisterProviderService(); },
-                          std::move(endProgram)};
+                          std::move(endProgram),
+                          [](QDialog& window) { window.exec(); }};
   MainWindow window(services);
   if (windowCreated) windowCreated(window);
   window.Load();
