@@ -101,6 +101,22 @@ std::unique_ptr<IsamLibrary> LoadIsamLibrary() {
   return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenSearched());
 }
 
+IsamLibraryDescription DescribeIsamLibrary() {
+  IsamLibraryDescription description;
+  std::unique_ptr<isam_loader::Module> module = isam_loader::OpenSearched();
+  if (!module) {
+    description.problem = std::string("No ") + isam_loader::LibraryFileName() +
+                          " could be loaded from " + isam_loader::SearchedPlaces() + ".";
+    return description;
+  }
+  description.path = module->Path();
+  if (description.path.empty()) description.path = isam_loader::LibraryFileName();
+  for (const char* name : {"VmxOpen", "VmxBOF", "VmxGet", "VmxClose"}) {
+    if (!module->Find(name)) description.missingOperations.emplace_back(name);
+  }
+  return description;
+}
+
 std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path) {
   return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenFile(path));
 }

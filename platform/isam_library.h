@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -38,6 +39,14 @@ class IsamLibrary {
 // On Linux the search is the folder of /proc/self/exe, then <that folder>/../lib/corvane/
 // (where the package installs it), then the dynamic loader's own locations by bare name.
 std::unique_ptr<IsamLibrary> LoadIsamLibrary();
+
+// Which library file the search of LoadIsamLibrary finds, for a report to the user.
+struct IsamLibraryDescription {
+  std::string path;     // the loaded file's full path; empty when none was loaded
+  std::string problem;  // why none could be loaded; empty when one was
+  std::vector<std::string> missingOperations;  // of VmxOpen, VmxBOF, VmxGet, VmxClose
+};
+IsamLibraryDescription DescribeIsamLibrary();
 
 // Loads exactly the library file at path, with the same fallback when that fails.
 std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path);

@@ -15,6 +15,8 @@ class Module {
   virtual ~Module() = default;
   // Null when the module does not export the name.
   virtual AnyFunction Find(const char* name) = 0;
+  // The full path of the file the system loaded; empty when it cannot tell.
+  virtual std::string Path() { return {}; }
 };
 
 // The library's file name on this system.
@@ -23,5 +25,7 @@ const char* LibraryFileName();
 std::unique_ptr<Module> OpenSearched();
 // Exactly the file at path; null when it does not load.
 std::unique_ptr<Module> OpenFile(const std::string& path);
+// Where OpenSearched looks, in its order, for a user to read.
+std::string SearchedPlaces();
 
 }  // namespace corvane::isam_loader

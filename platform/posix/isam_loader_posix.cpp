@@ -1,4 +1,6 @@
 #include <dlfcn.h>
+#include <link.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <climits>
@@ -16,6 +18,12 @@ class DynamicModule : public Module {
   ~DynamicModule() override { dlclose(handle_); }
   AnyFunction Find(const char* name) override {
     return reinterpret_cast<AnyFunction>(dlsym(handle_, name));
+  }
+  std::string Path() override {
+    link_map* map = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+    char full[PATH_MAX];
+    return realpath(map->l_name, full) ? std::string(full) : std::string(map->l_name);
   }
 
  private:
@@ -53,6 +61,12 @@ std::unique_ptr<Module> OpenSearched() {
     }
   }
   return Open(name);
+}
+
+std::string SearchedPlaces() {
+  const std::string folder = ProgramFolder();
+  if (folder.empty()) return "the system's library folders";
+  return folder + ", " + folder + "../lib/corvane/ and the system's library folders";
 }
 
 std::unique_ptr<Module> OpenFile(const std::string& path) {

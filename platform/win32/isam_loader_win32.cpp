@@ -13,6 +13,11 @@ class DllModule : public Module {
   AnyFunction Find(const char* name) override {
     return reinterpret_cast<AnyFunction>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
   }
+  std::string Path() override {
+    char full[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module_, full, MAX_PATH);
+    return length == 0 || length >= MAX_PATH ? std::string() : std::string(full, length);
+  }
 
  private:
   HMODULE module_;
@@ -38,6 +43,8 @@ std::unique_ptr<Module> OpenSearched() {
   return Load(LibraryFileName(),
               LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
+
+std::string SearchedPlaces() { return "the program's folder and the system folder"; }
 
 std::unique_ptr<Module> OpenFile(const std::string& path) {
   if (path.empty()) return nullptr;
