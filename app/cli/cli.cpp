@@ -1,0 +1,588 @@
+#include "app/cli/cli.h"
+
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "app/cli/reference_report.h"
+#include "criteria/search_criteria.h"
+#include "messaging/service_registration.h"
+#include "platform/file_system.h"
+#include "platform/native_text.h"
+#include "store/reference_checks.h"
+#include "store/reference_rules.h"
+#include "store/reference_store.h"
+#include "store/registry_file.h"
+
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
+
+namespace corvane {
+
+namespace {
+
+constexpr char kProgram[] = "corvane-cli";
+
+const char kMainHelp[] =
+    "Usage: corvane-cli [--store FILE] COMMAND [ARGUMENTS...]\n"
+    "Keeps the address-book references that the provider offers to messaging programs.\n"
+    "\n"
+    "Commands:\n"
+    "  list                 the names of the references (--json)\n"
+    "  show NAME            the stored values of a reference (--json)\n"
+    "  set NAME ...         create or change a reference, as the editor's Apply does\n"
+    "  copy NAME NEW        a new reference with the values of another\n"
+    "  remove NAME          remove a reference (asks unless --yes)\n"
+    "  export [NAME...] -o FILE\n"
+    "                       write references (all when none is named) as a registry file\n"
+    "  import FILE          add or replace the references of a registry file (--dry-run)\n"
+    "  check NAME           test whether the provider can offer a reference (--json)\n"
+    "  register             list the provider in the messaging system's service file now\n"
+    "\n"
+    "Options:\n"
+#ifndef _WIN32
+    "  --store FILE         use this settings store instead of the user's own\n"
+#endif
+    "  --help               show this help, or a command's with COMMAND --help\n"
+    "  --version            show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (or a fault found by check), 2 usage error.\n";
+
+const std::map<std::string, std::string>& CommandHelp() {
+  static const std::map<std::string, std::string> help = {
+      {"list",
+       "Usage: corvane-cli list [--json]\n"
+       "Prints the names of the references that Corvane lists, one a line, in the store's "
+       "order.\n  --json   an array of objects with \"name\" and \"path\"\n"},
+      {"show",
+       "Usage: corvane-cli show NAME [--json]\n"
+       "Prints the stored values of the reference NAME as KEY=VALUE lines.\n"
+       "  --json   one object with the stored keys\n"},
+      {"set",
+       "Usage: corvane-cli set NAME --path P --field N [--format last-first|first-last]\n"
+       "                       [--search-field F --logic L --value V [--value2 V2]]\n"
+       "                       [--omit-blank] [--yes]\n"
+       "Writes the reference NAME with the checks and the ten-value write of the editor's "
+       "Apply.\n"
+       "  --path P          the phonebook data file (~phone.isd)\n"
+       "  --field N         the telephone field, 1 to 20, that holds the address\n"
+       "  --format F        how names are shown: last-first (default) or first-last\n"
+       "  --search-field F  the filter field: its name (LastName, Category, ...) or number\n"
+       "  --logic L         =, <, >, <>, Contains, Between, \"All Matches\", \"Any Match\"\n"
+       "                    or their codes EQ, LT, GT, NE, IN, BT, EM, AM\n"
+       "  --value V         the filter's value (for Category 24 flags of 0 and 1)\n"
+       "  --value2 V2       the upper value of Between\n"
+       "  --omit-blank      leave out entries whose address is blank\n"
+       "  --yes             change an existing reference without asking\n"},
+      {"copy",
+       "Usage: corvane-cli copy NAME NEW\n"
+       "Stores the values of the reference NAME once more as the new reference NEW.\n"},
+      {"remove",
+       "Usage: corvane-cli remove NAME [--yes]\n"
+       "Removes the reference NAME with all its values, after asking.\n"
+       "  --yes   remove without asking\n"},
+      {"export",
+       "Usage: corvane-cli export [NAME...] -o FILE\n"
+       "Writes the named references, or all listed ones, as a registry file (Windows Registry "
+       "Editor Version 5.00, UTF-16) that the registry editor imports.\n"
+       "  -o, --output FILE   the file to write\n"},
+      {"import",
+       "Usage: corvane-cli import FILE [--dry-run]\n"
+       "Reads a registry file (version 5.00 or REGEDIT4), checks every reference in it as the "
+       "editor would, prints what it adds or replaces and writes them all, or none when one "
+       "is faulty.\n  --dry-run   print what would be done and change nothing\n"},
+      {"check",
+       "Usage: corvane-cli check NAME [--json]\n"
+       "Tests the reference NAME: its stored values, the phonebook and category files, the "
+       "phonebook library, the data file and the messaging side. Exit status 1 when a fault "
+       "is found.\n  --json   the report as one object\n"},
+      {"register",
+       "Usage: corvane-cli register\n"
+       "Lists the address-book provider in the messaging system's service file, as Corvane "
+       "does each time its window is activated.\n"},
+  };
+  return help;
+}
+
+struct UsageError {
+  std::string message;
+};
+struct Failure {
+  std::string message;
+};
+
+// The arguments of one command: options with and without values, and the rest in order.
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;
+  std::set<std::string> flags;
+
+  bool Flag(const std::string& name) const { return flags.count(name) != 0; }
+  std::optional<std::string> Value(const std::string& name) const {
+    auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+};
+
+Arguments Parse(const std::vector<std::string>& given, std::size_t from,
+                const std::set<std::string>& valueOptions, const std::set<std::string>& flagOptions,
+                const std::string& command) {
+  Arguments arguments;
+  bool optionsEnded = false;
+  for (std::size_t i = from; i < given.size(); ++i) {
+    std::string argument = given[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      arguments.positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    std::optional<std::string> inlineValue;
+    if (const std::size_t equals = argument.find('=');
+        argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+      inlineValue = argument.substr(equals + 1);
+      argument = argument.substr(0, equals);
+    }
+    if (argument == "-o") argument = "--output";
+    if (valueOptions.count(argument)) {
+      if (!inlineValue) {
+        if (i + 1 >= given.size()) throw UsageError{argument + " needs a value"};
+        inlineValue = given[++i];
+      }
+      if (arguments.values.count(argument)) throw UsageError{argument + " is given twice"};
+      arguments.values[argument] = *inlineValue;
+    } else if (flagOptions.count(argument) && !inlineValue) {
+      arguments.flags.insert(argument);
+    } else {
+      throw UsageError{"unknown option " + argument + " for " + command};
+    }
+  }
+  return arguments;
+}
+
+void ExpectPositional(const Arguments& arguments, std::size_t count, const std::string& what) {
+  if (arguments.positional.size() < count) throw UsageError{"missing " + what};
+  if (arguments.positional.size() > count) {
+    throw UsageError{"unexpected argument \"" + arguments.positional[count] + "\""};
+  }
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A yes or no from the user; anything but y or yes (any case), also the end of input, is no.
+bool Confirm(CliEnvironment& env, const std::string& question) {
+  env.err << question << " [y/N] " << std::flush;
+  std::string answer;
+  if (!std::getline(env.in, answer)) {
+    env.err << "\n";
+    return false;
+  }
+  for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return answer == "y" || answer == "yes";
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  std::u16string x = NativeToUtf16(a), y = NativeToUtf16(b);
+  if (x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    if (fold(x[i]) != fold(y[i])) return false;
+  }
+  return true;
+}
+
+// The stored section that name stands for (the store's own spelling), if any.
+std::optional<std::string> ExistingSection(const ReferenceStore& references,
+                                           const std::string& name) {
+  if (!ReferenceStore::NameProblem(name).empty()) return std::nullopt;
+  for (const std::string& section :
+       references.Store().ListSubsections(kApplication, kAddressBooks)) {
+    if (section == name) return section;
+  }
+  for (const std::string& section :
+       references.Store().ListSubsections(kApplication, kAddressBooks)) {
+    if (SameIgnoringCase(section, name)) return section;
+  }
+  return std::nullopt;
+}
+
+std::string RequireReference(const ReferenceStore& references, const std::string& name) {
+  std::optional<std::string> section = ExistingSection(references, name);
+  if (!section || PresentReferenceKeys(references, *section).empty()) {
+    throw Failure{"there is no reference named " + Quoted(name)};
+  }
+  return *section;
+}
+
+// The search field entry text for a name or a field number.
+std::string SearchFieldText(const std::string& given) {
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    if (entry.text == given) return entry.text;
+  }
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    if (SameIgnoringCase(entry.text, given)) return entry.text;
+  }
+  if (!given.empty() && given.find_first_not_of("0123456789") == std::string::npos) {
+    if (std::optional<std::size_t> index = FindSearchField(given)) {
+      return SearchFieldTable()[*index].text;
+    }
+  }
+  throw UsageError{"unknown search field " + Quoted(given) +
+                   " (see corvane-cli set --help for the names)"};
+}
+
+std::string LogicText(const std::string& given) {
+  if (!LogicCodeFor(given).empty()) return given;
+  if (std::optional<LogicDisplay> display = LogicDisplayFor(given)) return display->displayText;
+  for (const char* code : {"EQ", "LT", "GT", "NE", "IN", "BT", "EM", "AM"}) {
+    const LogicDisplay display = *LogicDisplayFor(code);
+    if (SameIgnoringCase(display.displayText, given) || SameIgnoringCase(code, given)) {
+      return display.displayText;
+    }
+  }
+  throw UsageError{"unknown logic " + Quoted(given) + " (see corvane-cli set --help)"};
+}
+
+class Cli {
+ public:
+  explicit Cli(CliEnvironment& env) : env_(env) {}
+
+  int Run(const std::vector<std::string>& args) {
+    std::size_t i = 0;
+    std::string storePath;
+    while (i < args.size() && args[i].size() > 1 && args[i][0] == '-') {
+      const std::string& option = args[i];
+      if (option == "--help" || option == "-h") {
+        env_.out << kMainHelp;
+        return 0;
+      }
+      if (option == "--version") {
+        env_.out << CliVersion() << "\n";
+        return 0;
+      }
+      if (option == "--store" || option.rfind("--store=", 0) == 0) {
+        if (option == "--store") {
+          if (i + 1 >= args.size()) throw UsageError{"--store needs a file"};
+          storePath = args[++i];
+        } else {
+          storePath = option.substr(8);
+        }
+        if (storePath.empty()) throw UsageError{"--store needs a file"};
+#ifdef _WIN32
+        throw UsageError{
+            "--store is not available on Windows, where the settings are the "
+            "registry's"};
+#endif
+        ++i;
+        continue;
+      }
+      throw UsageError{"unknown option " + option};
+    }
+    if (i >= args.size()) throw UsageError{"no command given"};
+    const std::string command = args[i];
+    auto help = CommandHelp().find(command);
+    if (help == CommandHelp().end()) throw UsageError{"unknown command " + Quoted(command)};
+    for (std::size_t k = i + 1; k < args.size(); ++k) {
+      if (args[k] == "--") break;
+      if (args[k] == "--help" || args[k] == "-h") {
+        env_.out << help->second;
+        return 0;
+      }
+    }
+    storePath_ = storePath;
+    const std::size_t from = i + 1;
+    if (command == "list") return List(Parse(args, from, {}, {"--json"}, command));
+    if (command == "show") return Show(Parse(args, from, {}, {"--json"}, command));
+    if (command == "set") {
+      return Set(Parse(
+          args, from,
+          {"--path", "--field", "--format", "--search-field", "--logic", "--value", "--value2"},
+          {"--omit-blank", "--yes"}, command));
+    }
+    if (command == "copy") return Copy(Parse(args, from, {}, {}, command));
+    if (command == "remove") return Remove(Parse(args, from, {}, {"--yes"}, command));
+    if (command == "export") return Export(Parse(args, from, {"--output"}, {}, command));
+    if (command == "import") return Import(Parse(args, from, {}, {"--dry-run"}, command));
+    if (command == "check") return Check(Parse(args, from, {}, {"--json"}, command));
+    return Register(Parse(args, from, {}, {}, command));
+  }
+
+ private:
+  ReferenceStore& References() {
+    if (!references_) {
+      store_ = env_.openStore(storePath_);
+      if (std::string problem = store_->Problem(); !problem.empty()) throw Failure{problem};
+      references_ = std::make_unique<ReferenceStore>(*store_);
+    }
+    return *references_;
+  }
+
+  int List(const Arguments& a) {
+    ExpectPositional(a, 0, "");
+    ReferenceStore& references = References();
+    const std::vector<std::string> names = references.ListReferences();
+    if (a.Flag("--json")) {
+      env_.out << "[";
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        env_.out << (i ? "," : "") << "{\"name\":" << JsonString((names[i])) << ",\"path\":"
+                 << JsonString((references.ReadKey(names[i], reference_keys::kPath))) << "}";
+      }
+      env_.out << "]\n";
+    } else {
+      for (const std::string& name : names) env_.out << name << "\n";
+    }
+    return 0;
+  }
+
+  int Show(const Arguments& a) {
+    ExpectPositional(a, 1, "NAME");
+    ReferenceStore& references = References();
+    const std::string name = RequireReference(references, a.positional[0]);
+    const std::set<std::string> present = PresentReferenceKeys(references, name);
+    if (a.Flag("--json")) {
+      env_.out << "{\"name\":" << JsonString((name)) << ",\"values\":{";
+      bool first = true;
+      for (const std::string& key : ReferenceKeys()) {
+        if (!present.count(key)) continue;
+        env_.out << (first ? "" : ",") << JsonString(key) << ":"
+                 << JsonString((references.ReadKey(name, key)));
+        first = false;
+      }
+      env_.out << "}}\n";
+    } else {
+      for (const std::string& key : ReferenceKeys()) {
+        if (present.count(key)) env_.out << key << "=" << references.ReadKey(name, key) << "\n";
+      }
+    }
+    return 0;
+  }
+
+  int Set(const Arguments& a) {
+    ExpectPositional(a, 1, "NAME");
+    EditorEntries entries;
+    entries.name = a.positional[0];
+    entries.path = a.Value("--path").value_or("");
+    entries.emailField = a.Value("--field").value_or("");
+    const std::string format = a.Value("--format").value_or("last-first");
+    if (format != "last-first" && format != "first-last") {
+      throw UsageError{"--format is last-first or first-last, not " + Quoted(format)};
+    }
+    entries.firstLast = format == "first-last";
+    if (auto field = a.Value("--search-field")) entries.searchField = SearchFieldText(*field);
+    if (auto logic = a.Value("--logic")) entries.logic = LogicText(*logic);
+    entries.searchValue = a.Value("--value").value_or("");
+    entries.searchValueTwo = a.Value("--value2").value_or("");
+    entries.omitBlank = a.Flag("--omit-blank");
+    if (!entries.searchValueTwo.empty() && entries.logic != "Between") {
+      throw UsageError{"--value2 goes with --logic Between only"};
+    }
+    if (std::optional<EntryProblem> problem = FirstEntryProblem(entries)) {
+      throw Failure{problem->message};
+    }
+
+    ReferenceStore& references = References();
+    const std::vector<std::string> listed = references.ListReferences();
+    const std::optional<std::size_t> row = FindListedName(
+        listed.size(), [&](std::size_t r) { return listed[r]; }, entries.name, SameIgnoringCase);
+    if (row) {
+      if (!a.Flag("--yes") && !Confirm(env_, kAlreadyUsedQuestion)) {
+        throw Failure{Quoted(listed[*row]) + " was not changed"};
+      }
+      entries.name = listed[*row];
+    }
+    ReferenceSettings values = ValuesFromEntries(entries);
+    std::set<std::string> all(ReferenceKeys().begin(), ReferenceKeys().end());
+    for (const ValueFinding& finding : StoredValueFindings(values.DisplayName, values, all)) {
+      env_.err << kProgram << ": warning: " << finding.text << "\n";
+    }
+    try {
+      references.WriteEditorReference(values);
+    } catch (const StoreError& error) {
+      throw Failure{std::string("the reference could not be saved: ") + error.what()};
+    }
+    env_.out << (row ? "Updated " : "Added ") << Quoted(values.DisplayName) << "\n";
+    return 0;
+  }
+
+  int Copy(const Arguments& a) {
+    ExpectPositional(a, 2, "NAME and NEW");
+    ReferenceStore& references = References();
+    const std::string from = RequireReference(references, a.positional[0]);
+    const std::string to = a.positional[1];
+    if (std::string problem = ReferenceStore::NameProblem(to); !problem.empty()) {
+      throw Failure{"the name " + Quoted(to) + " cannot be used: " + problem};
+    }
+    if (std::optional<std::string> existing = ExistingSection(references, to)) {
+      throw Failure{"a reference named " + Quoted(*existing) + " exists already"};
+    }
+    const std::set<std::string> present = PresentReferenceKeys(references, from);
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const std::string& key : ReferenceKeys()) {
+      if (!present.count(key)) continue;
+      values.emplace_back(key,
+                          key == reference_keys::kDisplayName ? to : references.ReadKey(from, key));
+    }
+    try {
+      references.Store().WriteGroup([&] {
+        for (const auto& [key, value] : values) {
+          references.Store().WriteValue(kApplication, ReferenceStore::SectionFor(to), key, value);
+        }
+      });
+    } catch (const StoreError& error) {
+      throw Failure{std::string("the copy could not be saved: ") + error.what()};
+    }
+    env_.out << "Copied " << Quoted(from) << " to " << Quoted(to) << "\n";
+    return 0;
+  }
+
+  int Remove(const Arguments& a) {
+    ExpectPositional(a, 1, "NAME");
+    ReferenceStore& references = References();
+    const std::string name = RequireReference(references, a.positional[0]);
+    const std::string shown = references.ReadKey(name, reference_keys::kDisplayName);
+    if (!a.Flag("--yes") &&
+        !Confirm(env_, "Remove the reference ... '" + shown + "' ... Are you Sure?")) {
+      throw Failure{Quoted(name) + " was not removed"};
+    }
+    try {
+      references.DeleteReference(name);
+    } catch (const StoreError& error) {
+      throw Failure{std::string("the reference could not be removed: ") + error.what()};
+    }
+    env_.out << "Removed " << Quoted(name) << "\n";
+    return 0;
+  }
+
+  int Export(const Arguments& a) {
+    const std::optional<std::string> file = a.Value("--output");
+    if (!file || file->empty()) throw UsageError{"export needs -o FILE"};
+    ReferenceStore& references = References();
+    std::vector<std::string> names;
+    for (const std::string& given : a.positional)
+      names.push_back(RequireReference(references, given));
+    std::string error;
+    std::optional<std::vector<StoredReference>> collected =
+        CollectReferences(references, names, error);
+    if (!collected) throw Failure{error};
+    if (collected->empty()) throw Failure{"there is no reference to export"};
+    if (!WriteWholeFile(*file, RegistryFileBytes(*collected), error)) throw Failure{error};
+    env_.out << "Exported " << collected->size()
+             << (collected->size() == 1 ? " reference" : " references") << " to " << *file << "\n";
+    return 0;
+  }
+
+  int Import(const Arguments& a) {
+    ExpectPositional(a, 1, "FILE");
+    std::string error;
+    std::optional<std::string> bytes = ReadWholeFile(a.positional[0], error);
+    if (!bytes) throw Failure{error};
+    std::optional<RegistryFileContents> contents = ParseRegistryFile(*bytes, error);
+    if (!contents) throw Failure{a.positional[0] + ": " + error};
+    ReferenceStore& references = References();
+    const ImportPlan plan = PlanImport(references, *contents);
+    for (const std::string& line : DescribeImport(plan)) {
+      (line.rfind("Fault: ", 0) == 0 ? env_.err : env_.out) << line << "\n";
+    }
+    if (!plan.CanImport()) throw Failure{"nothing was imported"};
+    if (a.Flag("--dry-run")) {
+      env_.out << "Dry run: nothing was changed.\n";
+      return 0;
+    }
+    try {
+      ApplyImport(references, plan);
+    } catch (const StoreError& e) {
+      throw Failure{std::string("nothing was imported: ") + e.what()};
+    }
+    env_.out << "Imported " << plan.items.size()
+             << (plan.items.size() == 1 ? " reference" : " references") << ".\n";
+    return 0;
+  }
+
+  int Check(const Arguments& a) {
+    ExpectPositional(a, 1, "NAME");
+    ReferenceStore& references = References();
+    std::optional<std::string> section = ExistingSection(references, a.positional[0]);
+    const std::string name = section ? *section : a.positional[0];
+    ReportSources sources{
+        references, env_.isam(),         env_.describeIsam(), references.ReadPhonebookAccess(),
+        env_.ini,   env_.systemDirectory};
+    const ReferenceReport report = CheckReference(sources, name);
+    if (a.Flag("--json")) {
+      env_.out << ReportJson(report) << "\n";
+    } else {
+      env_.out << ReportText(report);
+    }
+    return report.HasFault() ? 1 : 0;
+  }
+
+  int Register(const Arguments& a) {
+    ExpectPositional(a, 0, "");
+    if (env_.systemDirectory.empty()) throw Failure{"the system directory is not known"};
+    const std::string file = ServiceFilePath(env_.systemDirectory);
+    if (!OrdinaryFileExists(file)) {
+      throw Failure{"the service file " + file +
+                    " does not exist; install the messaging system first"};
+    }
+    RegisterProviderService(env_.ini, env_.systemDirectory);
+    if (ReadIniValue(env_.ini, file, "Services", "DOVRENIXAB", "").empty()) {
+      throw Failure{"the provider could not be registered in " + file};
+    }
+    env_.out << "The provider is registered in " << file << "\n";
+    return 0;
+  }
+
+  CliEnvironment& env_;
+  std::string storePath_;
+  std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<ReferenceStore> references_;
+};
+
+}  // namespace
+
+std::string CliVersion() { return std::string(kProgram) + " " + CORVANE_VERSION; }
+
+int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environment) {
+  try {
+    Cli cli(environment);
+    return cli.Run(arguments);
+  } catch (const UsageError& error) {
+    environment.err << kProgram << ": " << error.message << " (see " << kProgram << " --help)\n";
+    return 2;
+  } catch (const Failure& error) {
+    environment.err << kProgram << ": " << error.message << "\n";
+    return 1;
+  } catch (const std::exception& error) {
+    environment.err << kProgram << ": " << error.what() << "\n";
+    return 1;
+  }
+}
+
+int RunCliOnPlatform(const std::vector<std::string>& arguments) {
+  std::unique_ptr<IniFiles> ini = NativeIniFiles();
+  std::unique_ptr<IsamLibrary> isam;
+  CliEnvironment environment{std::cin,
+                             std::cout,
+                             std::cerr,
+                             [](const std::string& path) -> std::unique_ptr<SettingsStore> {
+#ifndef _WIN32
+                               if (!path.empty()) return OpenSqliteSettingsStore(path);
+#endif
+                               (void)path;
+                               return OpenUserSettingsStore();
+                             },
+                             [&isam]() -> IsamLibrary& {
+                               if (!isam) isam = LoadIsamLibrary();
+                               return *isam;
+                             },
+                             [] { return DescribeIsamLibrary(); },
+                             *ini,
+                             SystemDirectory()};
+  return RunCli(arguments, environment);
+}
+
+}  // namespace corvane

@@ -1,0 +1,260 @@
+// corvane-cli run in-process over a real store and a Wine prefix's system directory: each
+// command's output, exit status and one-line errors, the editor's checks on set, the
+// questions of set and remove, registry files through export and import, check's status.
+
+#include "app/cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "platform/ini_files.h"
+#include "store/registry_file.h"
+
+namespace corvane {
+namespace {
+
+class NoIsam : public IsamLibrary {
+ public:
+  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
+    return kIsamUnavailable;
+  }
+  int16_t VmxBOF(int32_t, int16_t) override { return kIsamUnavailable; }
+  int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
+                 IsamExtraValue&) override {
+    return kIsamUnavailable;
+  }
+  int16_t VmxClose(int32_t) override { return kIsamUnavailable; }
+};
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+class Cli {
+ public:
+  Result Run(std::vector<std::string> arguments, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    CliEnvironment env{in,
+                       out,
+                       err,
+                       [this](const std::string&) { return folder.OpenStore(); },
+                       [this]() -> IsamLibrary& { return isam; },
+                       [] {
+                         return IsamLibraryDescription{"", "No library here.", {}};
+                       },
+                       *ini,
+                       folder.SystemDirectory()};
+    const int status = RunCli(arguments, env);
+    return {status, out.str(), err.str()};
+  }
+
+  testing::CliFolder folder;
+  NoIsam isam;
+  std::unique_ptr<IniFiles> ini = PortableIniFiles();
+};
+
+const std::vector<std::string> kOffice = {"set",     "Office", "--path", "C:\\pb\\~phone.isd",
+                                          "--field", "3"};
+
+TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    int status;
+    std::string out;  // exact
+    std::string err;  // exact
+  };
+  const std::vector<Case> cases = {
+      {{"list"}, "", 0, "Office\n", ""},
+      {{"list", "--json"},
+       "",
+       0,
+       "[{\"name\":\"Office\",\"path\":\"C:\\\\pb\\\\~phone.isd\"}]\n",
+       ""},
+      {{"show", "office"},
+       "",
+       0,
+       "DisplayName=Office\nPath=C:\\pb\\~phone.isd\nEmailField=2\nEmailType=SMTP\n"
+       "DisplayNameFormat=L, F\nSearchField=\nSearchValue=\nSearchLogic=\n"
+       "OmitBlankAddresses=N\n",
+       ""},
+      {{"show", "Nobody"}, "", 1, "", "corvane-cli: there is no reference named \"Nobody\"\n"},
+      {{"show"}, "", 2, "", "corvane-cli: missing NAME (see corvane-cli --help)\n"},
+      {{"list", "--colour"},
+       "",
+       2,
+       "",
+       "corvane-cli: unknown option --colour for list (see corvane-cli --help)\n"},
+      {{"frobnicate"},
+       "",
+       2,
+       "",
+       "corvane-cli: unknown command \"frobnicate\" (see corvane-cli --help)\n"},
+      {{}, "", 2, "", "corvane-cli: no command given (see corvane-cli --help)\n"},
+      {{"set", "New", "--path", "p"},
+       "",
+       1,
+       "",
+       "corvane-cli: Please supply a telephone field number.\n"},
+      {{"set", "New", "--field", "2"},
+       "",
+       1,
+       "",
+       "corvane-cli: Please supply a location for the new Address Book.\n"},
+      {{"set", "New", "--path", "p", "--field", "2", "--search-field", "LastName"},
+       "",
+       1,
+       "",
+       "corvane-cli: Search Logic must be supplied.\n"},
+      {{"set", "New", "--path", "p", "--field", "2", "--search-field", "LastName", "--logic",
+        "Between", "--value", "A"},
+       "",
+       1,
+       "",
+       "corvane-cli: Upper Limit must be supplied.\n"},
+      {{"set", "New", "--path", "p", "--field", "2", "--search-field", "Nickname"},
+       "",
+       2,
+       "",
+       "corvane-cli: unknown search field \"Nickname\" (see corvane-cli set --help for the "
+       "names) (see corvane-cli --help)\n"},
+      {{"set", "New", "--path", "p", "--field", "2", "--format", "sideways"},
+       "",
+       2,
+       "",
+       "corvane-cli: --format is last-first or first-last, not \"sideways\" (see corvane-cli "
+       "--help)\n"},
+      {kOffice, "n\n", 1, "",
+       "This reference has already been used ... The information will be updated ... "
+       "Continue? [y/N] corvane-cli: \"Office\" was not changed\n"},
+      {{"remove", "Office"},
+       "",
+       1,
+       "",
+       "Remove the reference ... 'Office' ... Are you Sure? [y/N] \ncorvane-cli: \"Office\" "
+       "was not removed\n"},
+      {{"copy", "Office", "OFFICE"},
+       "",
+       1,
+       "",
+       "corvane-cli: a reference named \"Office\" exists already\n"},
+      {{"register"},
+       "",
+       1,
+       "",
+       "corvane-cli: the service file " + testing::CliFolder().SystemFile("mapisvc.inf") +
+           " does not exist; install the messaging system first\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    Cli cli;
+    ASSERT_EQ(cli.Run(kOffice).status, 0);
+    const Result result = cli.Run(c.arguments, c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (c.arguments == std::vector<std::string>{"register"}) {
+      EXPECT_EQ(result.err.substr(0, 34), c.err.substr(0, 34));
+    } else {
+      EXPECT_EQ(result.err, c.err);
+    }
+  }
+}
+
+TEST(CorvaneCli, SetWritesTheEditorsTenValuesAndAsksBeforeChanging) {
+  Cli cli;
+  const Result added = cli.Run({"set", "Ranged", "--path", "C:\\pb\\~phone.isd", "--field", "20",
+                                "--format", "first-last", "--search-field", "82", "--logic", "BT",
+                                "--value", "100", "--value2", "199", "--omit-blank"});
+  ASSERT_EQ(added.status, 0) << added.err;
+  EXPECT_EQ(added.out, "Added \"Ranged\"\n");
+  ReferenceStore& r = cli.folder.References();
+  EXPECT_EQ(r.ReadKey("Ranged", "EmailField"), "19");
+  EXPECT_EQ(r.ReadKey("Ranged", "DisplayNameFormat"), "F L");
+  EXPECT_EQ(r.ReadKey("Ranged", "SearchField"), "82");
+  EXPECT_EQ(r.ReadKey("Ranged", "SearchLogic"), "BT");
+  EXPECT_EQ(r.ReadKey("Ranged", "SearchValueTwo"), "199");
+  EXPECT_EQ(r.ReadKey("Ranged", "OmitBlankAddresses"), "Y");
+
+  // Answered yes, the existing reference keeps its spelling and loses its upper value.
+  const Result changed = cli.Run({"set", "RANGED", "--path", "C:\\pb\\~phone.isd", "--field", "1",
+                                  "--search-field", "LastName", "--logic", "="},
+                                 "yes\n");
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  EXPECT_EQ(changed.out, "Updated \"Ranged\"\n");
+  EXPECT_EQ(r.ListReferences(), std::vector<std::string>{"Ranged"});
+  EXPECT_EQ(r.ReadKey("Ranged", "SearchLogic"), "EQ");
+  EXPECT_FALSE(cli.folder.Store().ReadValue("NIMBRA", "Address Books\\Ranged", "SearchValueTwo",
+                                            "\x01") != "\x01");
+}
+
+TEST(CorvaneCli, CopyRemoveExportAndImport) {
+  Cli cli;
+  ASSERT_EQ(cli.Run(kOffice).status, 0);
+  EXPECT_EQ(cli.Run({"copy", "Office", "Home"}).status, 0);
+  const std::string file = cli.folder.File("refs.reg");
+  const Result exported = cli.Run({"export", "-o", file});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "Exported 2 references to " + file + "\n");
+  EXPECT_EQ(cli.Run({"remove", "Home", "--yes"}).out, "Removed \"Home\"\n");
+  EXPECT_EQ(cli.Run({"remove", "Office"}, "y\n").status, 0);
+  EXPECT_TRUE(cli.folder.References().ListReferences().empty());
+
+  const Result dry = cli.Run({"import", file, "--dry-run"});
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.out, "Add \"Home\"\nAdd \"Office\"\nDry run: nothing was changed.\n");
+  EXPECT_TRUE(cli.folder.References().ListReferences().empty());
+  const Result imported = cli.Run({"import", file});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(cli.folder.References().ListReferences(), (std::vector<std::string>{"Home", "Office"}));
+  EXPECT_EQ(cli.folder.References().ReadKey("Home", "DisplayName"), "Home");
+
+  cli.folder.Write(file, "[Services]\r\n");
+  const Result refused = cli.Run({"import", file});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "corvane-cli: " + file +
+                             ": This is not a registry file: it does not begin with \"Windows "
+                             "Registry Editor Version 5.00\" or \"REGEDIT4\".\n");
+  EXPECT_EQ(cli.Run({"export", "Nobody", "-o", file}).status, 1);
+  EXPECT_EQ(cli.Run({"export", "Office"}).status, 2);
+}
+
+TEST(CorvaneCli, RegisterAndCheckReportThroughTheirStatus) {
+  Cli cli;
+  ASSERT_EQ(cli.Run(kOffice).status, 0);
+  cli.folder.Write(cli.folder.SystemFile("mapisvc.inf"), "[Services]\r\n");
+  const Result registered = cli.Run({"register"});
+  EXPECT_EQ(registered.status, 0) << registered.err;
+  EXPECT_EQ(cli.ini->ReadString(cli.folder.SystemFile("mapisvc.inf"), "DXAB",
+                                "PR_PROVIDER_DLL_NAME", "", 81),
+            "dovrenixab.dll");
+
+  const Result check = cli.Run({"check", "Office", "--json"});
+  EXPECT_EQ(check.status, 1);  // no phonebook, no library, no provider here
+  EXPECT_NE(check.out.find("\"topic\":\"Messaging service\",\"text\":\"The provider is "
+                           "registered in"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(cli.Run({"check", "Office", "--help"}).status, 0);
+  EXPECT_EQ(cli.Run({"--version"}).out, "corvane-cli " CORVANE_VERSION "\n");
+}
+
+#ifndef _WIN32
+TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
+  const std::string store = testing::CliFolder().File("x.sqlite3");
+  const std::string program = CORVANE_CLI_PROGRAM;
+  EXPECT_EQ(std::system((program + " --version >/dev/null").c_str()), 0);
+  EXPECT_EQ(
+      WEXITSTATUS(std::system((program + " --store " + store + " nothing 2>/dev/null").c_str())),
+      2);
+  EXPECT_EQ(WEXITSTATUS(std::system((program + " --store " + store + " list").c_str())), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace corvane
