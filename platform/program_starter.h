@@ -14,7 +14,8 @@ class ProgramStarter {
   virtual bool StartMailControlPanel(std::string& error) = 0;
 };
 
-// "Control mlcfg32.cpl" on Windows; "wine control mlcfg32.cpl", detached, elsewhere.
+// "Control mlcfg32.cpl" on Windows; elsewhere "wine control mlcfg32.cpl", detached, when the
+// Wine prefix's system directory holds mlcfg32.cpl (a failure otherwise).
 std::unique_ptr<ProgramStarter> NativeProgramStarter();
 
 }  // namespace corvane

@@ -7,12 +7,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <iterator>
 
 #include "platform/qt/text_codec.h"
@@ -67,14 +69,28 @@ bool IsDialogKey(int key) {
 
 // A key press that types a character into a text box. Backspace and the control letters
 // (paste, cut, undo) count: on Windows they arrive as characters too, and the path must
-// only ever come from Browse. Delete and the arrows type nothing.
+// only ever come from Browse. Otherwise only a printable character counts: under X11 Delete
+// carries the text "\x7f", and it, the arrows, Home and End must still act on the text.
 bool TypesCharacter(const QKeyEvent& key) {
   if (IsDialogKey(key.key())) return false;
   if (key.key() == Qt::Key_Backspace) return true;
   if ((key.modifiers() & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z) {
     return true;
   }
-  return !key.text().isEmpty();
+  const QString text = key.text();
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+// The middle button pastes the X selection into a text box on release.
+bool IsMiddleButton(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      return static_cast<const QMouseEvent&>(event).button() == Qt::MiddleButton;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -466,6 +482,7 @@ bool AddWizard::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (event->type() == QEvent::InputMethod) return true;
+    if (IsMiddleButton(*event)) return true;
   } else if (watched == DisplayName && event->type() == QEvent::FocusOut) {
     host_.MirrorDescription(DisplayName->text());
   }

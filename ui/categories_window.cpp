@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -100,6 +101,14 @@ void Categories::NameCategories(const std::array<std::string, kCategoryCount>& n
     Category[n]->setAccessibleName(
         name.trimmed().isEmpty() ? QStringLiteral("Category %1").arg(n + 1) : name);
   }
+}
+
+void Categories::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void Categories::CategoryApply() {

@@ -46,6 +46,11 @@ class Categories : public QDialog {
   // the window closes.
   void CategoryApply();
 
+ protected:
+  // Apply and the title bar's close box are the only ways out: Escape would throw the
+  // ticks away.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void CreateControls();
   void Load();

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -48,13 +49,23 @@ class FieldComboBox : public QComboBox {
 // SearchField and Logic change only through their lists or when the program sets them:
 // anything that would type into their text part is dropped. Keys that type nothing (arrows,
 // Tab, Delete, F4) keep working. The combo box, not its line edit, has the focus and hands
-// keys on to the line edit directly, so this watches the combo box.
+// keys on to the line edit directly, so this watches the combo box; the mouse goes to the
+// line edit itself, whose middle button pastes the X selection, so it watches that too.
 class TypedCharacterFilter : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton) return true;
+        break;
+      default:
+        break;
+    }
     if (event->type() == QEvent::KeyPress) {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (key->matches(QKeySequence::Paste)) return true;
@@ -87,7 +98,9 @@ class TypedCharacterFilter : public QObject {
 void KeepTextToList(QComboBox* combo) {
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
-  combo->installEventFilter(new TypedCharacterFilter(combo));
+  auto* filter = new TypedCharacterFilter(combo);
+  combo->installEventFilter(filter);
+  combo->lineEdit()->installEventFilter(filter);
   // Paste from the context menu or a drop would type just the same.
   combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
   combo->lineEdit()->setAcceptDrops(false);

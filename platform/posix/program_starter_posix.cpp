@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/ini_files.h"
 #include "platform/program_starter.h"
 
 namespace corvane {
@@ -143,6 +144,14 @@ bool StartDetached(const std::vector<std::string>& arguments, std::string& error
 class PosixProgramStarter : public ProgramStarter {
  public:
   bool StartMailControlPanel(std::string& error) override {
+    // wine starts just as well for a control panel file the prefix does not have and then
+    // shows nothing, so the panel counts as started only when its file is there.
+    const std::string panel = SystemDirectory() + "/mlcfg32.cpl";
+    struct stat info {};
+    if (::stat(panel.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      error = panel + " does not exist.";
+      return false;
+    }
     return StartDetached({"wine", "control", "mlcfg32.cpl"}, error);
   }
 };

@@ -50,6 +50,9 @@ std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogReque
   QFileDialog dialog(parent, request.title, request.initialFolder, filter);
   dialog.setAcceptMode(request.saveStyle ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(request.saveStyle ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  // The save style picks the phonebook the reference points at; nothing is written to it,
+  // so there is nothing to ask about replacing it.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   QString suffix = request.defaultExtension;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
   dialog.setDefaultSuffix(suffix);

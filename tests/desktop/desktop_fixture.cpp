@@ -186,6 +186,50 @@ void DesktopTest::BrowseInWizard(Window wizard) {
   WaitSettled(wizard);
 }
 
+void DesktopTest::WizardFromPage6ToPage10(Window wizard, const std::string& description) {
+  ClickWizardNext(wizard);  // page 6, the focus in the description
+  ASSERT_TRUE(ActAndSettle(wizard, [&] { desktop.Type(description); }));
+  ClickWizardNext(wizard);  // page 7, the focus in the field number
+  ASSERT_TRUE(ActAndSettle(wizard, [&] { desktop.Type("5"); }));
+  ClickWizardNext(wizard);  // page 8
+  // "First, Last": 2850, 2850, 1035 x 225 on page 8; its indicator at the left.
+  ASSERT_TRUE(
+      ActAndSettle(wizard, [&] { ClickAt(WizardPagePoint(wizard, 2850 + 90, 2850 + 112)); }));
+  ClickWizardNext(wizard);  // page 9
+  ClickWizardNext(wizard);  // page 10: the list is empty, so "Finish" and the service button
+}
+
+Window DesktopTest::FinishWizard(Window wizard) {
+  ClickWizardButton(wizard, 6060, 3690, 800, 315);
+  const Window main = program->WaitForWindow(kMainTitle);
+  if (main != None) WaitSettled(main);
+  return main;
+}
+
+Window DesktopTest::WaitForOtherWindow(const std::string& title, Window except, double seconds) {
+  Window found = None;
+  WaitUntil(
+      [&] {
+        for (Window window : program->Windows()) {
+          if (window != except && desktop.Title(window) == title && desktop.IsMapped(window)) {
+            found = window;
+            return true;
+          }
+        }
+        return false;
+      },
+      seconds);
+  if (found != None) WaitSettled(found);
+  return found;
+}
+
+bool DesktopTest::AnswerMessageBox(Window over, const std::string& title) {
+  const Window box = WaitForOtherWindow(title, over);
+  if (box == None) return false;
+  desktop.Key("Return");
+  return WaitUntil([&] { return !desktop.IsMapped(box); });
+}
+
 bool DesktopTest::IsCentred(const Rect& frame, int tolerance) const {
   const Rect screen = desktop.Screen();
   return std::abs(frame.x - (screen.width - frame.width) / 2) <= tolerance &&

@@ -76,6 +76,19 @@ class DesktopTest : public ::testing::Test {
   void WizardToPage5(Window wizard);
   void BrowseInWizard(Window wizard);
 
+  // From page 5 with the path set: the description, the field number and "First, Last",
+  // on to page 10 (the list being empty).
+  void WizardFromPage6ToPage10(Window wizard, const std::string& description);
+  // Finish on page 10; the main window that then shows.
+  Window FinishWizard(Window wizard);
+
+  // A shown window of the program with this title other than except (a message box over a
+  // window of the same title), or None after seconds.
+  Window WaitForOtherWindow(const std::string& title, Window except, double seconds = 20);
+  // Answers the message box over window with Return (its default button) and waits until
+  // it has gone.
+  bool AnswerMessageBox(Window over, const std::string& title = kMainTitle);
+
   bool IsCentred(const Rect& frame, int tolerance = 3) const;
 
   XDesktop& desktop;

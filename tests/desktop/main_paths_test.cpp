@@ -26,22 +26,10 @@ TEST_F(MainPathsTest, FirstRunWalksTheWizardWithRealInputAndSavesTheReference) {
   WizardToPage5(wizard);
   ASSERT_EQ(desktop.Title(wizard), kWizardNewTitle);
   BrowseInWizard(wizard);
-  ClickWizardNext(wizard);  // page 6, the focus in the description
-  ASSERT_TRUE(ActAndSettle(wizard, [&] { desktop.Type("Office Fax"); }));
-  ClickWizardNext(wizard);  // page 7, the focus in the field number
-  ASSERT_TRUE(ActAndSettle(wizard, [&] { desktop.Type("5"); }));
-  ClickWizardNext(wizard);  // page 8
-  // "First, Last": 2850, 2850, 1035 x 225 on page 8; its indicator at the left.
-  ASSERT_TRUE(
-      ActAndSettle(wizard, [&] { ClickAt(WizardPagePoint(wizard, 2850 + 90, 2850 + 112)); }));
-  ClickWizardNext(wizard);  // page 9
-  ClickWizardNext(wizard);  // page 10: the list is empty, so "Finish" and the service button
+  WizardFromPage6ToPage10(wizard, "Office Fax");
   Shot("page10");
-  ClickWizardButton(wizard, 6060, 3690, 800, 315);
-
-  const Window main = program->WaitForWindow(kMainTitle);
+  const Window main = FinishWizard(wizard);
   ASSERT_NE(main, None) << "no main window after Finish";
-  WaitSettled(main);
   EXPECT_TRUE(WaitUntil([&] { return program->FindWindow(kWizardNewTitle) == None; }));
   Shot("main");
 

@@ -22,6 +22,10 @@ namespace corvane::desktop {
 
 namespace {
 
+// Windows come and go while they are looked at (a message box closes, a dialog is destroyed):
+// a request about a window that is gone fails, and reads as nothing found.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 void Pause(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -86,6 +90,7 @@ void XDesktop::Start() {
   ::close(numberPipe[0]);
   if (number.empty()) throw std::runtime_error("Xvfb did not start; see " + home_ + "/xvfb.log");
   displayName_ = ":" + number;
+  XSetErrorHandler(IgnoreError);
   display_ = XOpenDisplay(displayName_.c_str());
   if (!display_) throw std::runtime_error("cannot connect to " + displayName_);
   int event = 0, error = 0, major = 0, minor = 0;

@@ -70,15 +70,26 @@ class ControlPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) oldPath_ = path;
+    if (const char* prefix = std::getenv("WINEPREFIX")) oldPrefix_ = prefix;
     ::setenv("PATH", bin_.String().c_str(), 1);
+    // A Wine prefix whose system directory has the mail control panel's file.
+    ::setenv("WINEPREFIX", prefix_.String().c_str(), 1);
+    std::filesystem::create_directories(SystemFolder());
+    WriteBytes(ControlPanelFile(), "");
   }
   void TearDown() override {
-    if (oldPath_) {
-      ::setenv("PATH", oldPath_->c_str(), 1);
+    Restore("PATH", oldPath_);
+    Restore("WINEPREFIX", oldPrefix_);
+  }
+  static void Restore(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
     } else {
-      ::unsetenv("PATH");
+      ::unsetenv(name);
     }
   }
+  std::string SystemFolder() const { return prefix_.File("drive_c/windows/system32"); }
+  std::string ControlPanelFile() const { return SystemFolder() + "/mlcfg32.cpl"; }
 
   void InstallWine(const std::string& script, mode_t mode) {
     const std::string wine = bin_.File("wine");
@@ -128,7 +139,9 @@ class ControlPanelTest : public ::testing::Test {
   }
 
   TempFolder bin_;
+  TempFolder prefix_;
   std::optional<std::string> oldPath_;
+  std::optional<std::string> oldPrefix_;
 };
 
 TEST_F(ControlPanelTest, StartsWineDetached) {
@@ -155,6 +168,19 @@ TEST_F(ControlPanelTest, StartsWineDetached) {
   EXPECT_EQ(report->errors, "/dev/null");
   EXPECT_NE(report->session, std::to_string(::getsid(0)));
   EXPECT_NE(report->marker, marker);
+}
+
+TEST_F(ControlPanelTest, WithoutTheControlPanelFileWineIsNotStarted) {
+  InstallWine(RecordingWine(0), 0755);
+  for (const bool folderInstead : {false, true}) {
+    SCOPED_TRACE(folderInstead ? "a folder of that name" : "no file");
+    std::filesystem::remove_all(ControlPanelFile());
+    if (folderInstead) std::filesystem::create_directories(ControlPanelFile());
+    std::string error;
+    EXPECT_FALSE(NativeProgramStarter()->StartMailControlPanel(error));
+    EXPECT_NE(error.find(ControlPanelFile()), std::string::npos) << error;
+  }
+  EXPECT_FALSE(std::filesystem::exists(bin_.File("report"))) << "wine was started";
 }
 
 struct FailureCase {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "editor_fixture.h"
+#include "support/controls.h"
 
 namespace corvane::testing {
 namespace {
@@ -122,6 +123,20 @@ TEST_F(CategoriesTest, ClosingFromTheTitleBarHandsBackNoCategory) {
   EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(), kNoCategory);
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "");
   EXPECT_TRUE(main->findChildren<Categories*>().isEmpty());
+}
+
+TEST_F(CategoriesTest, EscapeNeitherClosesTheWindowNorDropsTheTicks) {
+  StartWithNames();
+  ChooseCategory(Nothing, [](Categories& window) {
+    ClickBox(Control<QCheckBox>(window, "Category", 5));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::keyClick(Control<QCheckBox>(window, "Category", 5), Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    QTest::mouseClick(Control<QPushButton>(window, "ApplyButton"), Qt::LeftButton);
+  });
+  EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text().toStdString(),
+            "000001" + std::string(18, '0'));
+  EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "All Matches");
 }
 
 TEST_F(CategoriesTest, EveryOpeningStartsAfresh) {

@@ -186,6 +186,24 @@ TEST_F(WizardChecksTest, TypingIntoThePathChangesNothingButDeleteStillWorks) {
   EXPECT_EQ(path->text(), "/data/~phone.isd");
   QTest::keyClick(path, Qt::Key_Delete);
   EXPECT_EQ(path->text(), "data/~phone.isd");
+  // The keys as an X server sends them: Delete carries the text "\x7f"; the others none.
+  const auto x11Key = [path](Qt::Key key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(path, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(path, &release);
+  };
+  x11Key(Qt::Key_Delete, QStringLiteral("\x7f"));
+  EXPECT_EQ(path->text(), "ata/~phone.isd");
+  x11Key(Qt::Key_End, QString());
+  x11Key(Qt::Key_Left, QString());
+  x11Key(Qt::Key_Delete, QStringLiteral("\x7f"));
+  EXPECT_EQ(path->text(), "ata/~phone.is");
+  x11Key(Qt::Key_Home, QString());
+  x11Key(Qt::Key_Delete, QStringLiteral("\x7f"));
+  EXPECT_EQ(path->text(), "ta/~phone.is");
+  x11Key(Qt::Key_X, QStringLiteral("x"));
+  EXPECT_EQ(path->text(), "ta/~phone.is");
   // Enter still reaches the default button.
   QTest::keyClick(path, Qt::Key_Return);
   EXPECT_EQ(ShownPage(), 6);
