@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "bench/interleaved.h"
 #include "messaging/service_registration.h"
 #include "platform/ini_files.h"
 
@@ -84,9 +85,15 @@ void PlainRead(benchmark::State& state) {
 
 // Real time is what the report reads; both run on this thread alone, so it is also the
 // CPU time and needs no UseRealTime, which would rename the figures.
-BENCHMARK(ActivationRegistered)->Name("activation_registered")->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainRead)->Name("activation_registered.anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(ActivationRegistered)
+    ->Name("activation_registered")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
+BENCHMARK(PlainRead)
+    ->Name("activation_registered.anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return corvane_bench::RunInterleaved(argc, argv); }

@@ -1,5 +1,6 @@
 // overlay_walk_1m: the overlay walk through the ISAM stand-in over 1,000,000 entries with
-// 10,000 distinct overlay values; its anchor lists the same keys with one SQLite query.
+// 10,000 distinct overlay values; its anchor is the same work done directly in SQLite on the
+// same file: one seek per distinct value through the same index, in one transaction.
 // category_names: the 24 names of a phonebook, one open per record; its anchor reads the
 // whole names file once.
 //
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "isam/phonebook_builder.h"
 #include "phonebook/category_names.h"
 #include "phonebook/overlay_walk.h"
@@ -100,26 +102,41 @@ void OverlayWalk(benchmark::State& state) {
   }
 }
 
-void DistinctKeysQuery(benchmark::State& state) {
+// Each next value is the smallest key above the last one: the walk's own steps, without the
+// library's interface, its probes or its retries.
+void SeekPerValue(benchmark::State& state) {
   const Phonebook& phonebook = SharedPhonebook();
   for (auto _ : state) {
     sqlite3* db = nullptr;
-    sqlite3_stmt* query = nullptr;
+    sqlite3_stmt* first = nullptr;
+    sqlite3_stmt* next = nullptr;
     std::vector<std::string> values;
     if (sqlite3_open_v2(phonebook.DataFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
             SQLITE_OK &&
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db,
-                           "SELECT DISTINCT \"Overlay\" FROM entries WHERE \"Overlay\" IS NOT NULL "
-                           "ORDER BY \"Overlay\"",
-                           -1, &query, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(query) == SQLITE_ROW) {
-        values.emplace_back(static_cast<const char*>(sqlite3_column_blob(query, 0)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(query, 0)));
+                           "SELECT \"Overlay\" FROM entries WHERE \"Overlay\" IS NOT NULL "
+                           "ORDER BY \"Overlay\" LIMIT 1",
+                           -1, &first, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT \"Overlay\" FROM entries WHERE \"Overlay\" > ?1 "
+                           "ORDER BY \"Overlay\" LIMIT 1",
+                           -1, &next, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* seek = first;
+      while (sqlite3_step(seek) == SQLITE_ROW) {
+        values.emplace_back(static_cast<const char*>(sqlite3_column_blob(seek, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(seek, 0)));
+        sqlite3_reset(seek);
+        seek = next;
+        sqlite3_bind_blob(next, 1, values.back().data(), static_cast<int>(values.back().size()),
+                          SQLITE_STATIC);
       }
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    sqlite3_finalize(query);
+    sqlite3_finalize(first);
+    sqlite3_finalize(next);
     sqlite3_close(db);
-    if (values.size() != kOverlays) state.SkipWithError("the query missed overlay values");
+    if (values.size() != kOverlays) state.SkipWithError("the seeks missed overlay values");
     benchmark::DoNotOptimize(values);
   }
 }
@@ -145,11 +162,23 @@ void WholeNamesFile(benchmark::State& state) {
   }
 }
 
-BENCHMARK(OverlayWalk)->Name("overlay_walk_1m")->Unit(benchmark::kMillisecond);
-BENCHMARK(DistinctKeysQuery)->Name("overlay_walk_1m.anchor")->Unit(benchmark::kMillisecond);
-BENCHMARK(CategoryNames)->Name("category_names")->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeNamesFile)->Name("category_names.anchor")->Unit(benchmark::kMillisecond);
+BENCHMARK(OverlayWalk)
+    ->Name("overlay_walk_1m")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
+BENCHMARK(SeekPerValue)
+    ->Name("overlay_walk_1m.anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
+BENCHMARK(CategoryNames)
+    ->Name("category_names")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
+BENCHMARK(WholeNamesFile)
+    ->Name("category_names.anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(corvane_bench::WithSpread);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return corvane_bench::RunInterleaved(argc, argv); }

@@ -1,18 +1,26 @@
-// startup_100: from starting the program to its first drawn main window, with 100 stored
-// references in the portable store; its anchor is a bare QMainWindow shown once by an
-// otherwise empty Qt program. startup_100_rss: the peak resident memory of the same two
-// programs. Each run is a fresh process (this executable started again in a child role),
-// so that every start pays for what a real start pays for and has a peak of its own.
+// What a user waits for on a real display: a virtual X server of this benchmark's own, with
+// Qt's xcb platform. Every measurement is a fresh process of one of the small programs
+// beside this file, started from here (exec) and timed until it reports on a pipe.
+//
+//   startup_100        Corvane with 100 stored references, from exec to the main window
+//                      completely drawn; anchor: the fair window (a QMainWindow with a menu
+//                      bar, a list of the same names and the same faces and sizes); the bare
+//                      window (an empty QMainWindow) is shown beside it for reference.
+//   startup_100_rss    the peak resident memory of the same two programs at that moment.
+//   startup_100k       Corvane with 100,000 stored references (judged against startup_100).
+//   browse_first_open  the phonebook file dialog's first opening from the editor, from the
+//                      click on Browse to its first paint, the program having been idle since
+//                      its start; anchor: its second opening in the same program.
+//   apply_100k         a new reference applied in the editor with 100,000 references, from the
+//                      click on Apply to the window completely drawn; anchor: the same with 100.
 
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QMainWindow>
-#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,175 +28,256 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "app/program.h"
+#include "bench/interleaved.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
-#include "ui/main_window.h"
+
+extern char** environ;
 
 namespace {
 
-constexpr int kReferences = 100;
-constexpr char kChildFlag[] = "--startup-child";
+namespace fs = std::filesystem;
 
-// ---- The child: one start of a program, reported on a pipe once its window is drawn.
+// The programs started, all written beside this one.
+std::string Beside(const char* program) {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / program).string();
+}
 
-// Reports the first paint of the window once the whole window has been drawn.
-class FirstPaint : public QObject {
+// ---- The display: one virtual X server for the whole run, as a user's desktop is.
+
+class VirtualDisplay {
  public:
-  FirstPaint(QWidget& window, int reportFd) : reportFd_(reportFd) {
-    window.installEventFilter(this);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !reported_) {
-      reported_ = true;
-      QTimer::singleShot(0, [this] {
-        const char done = 1;
-        if (write(reportFd_, &done, 1) != 1) _exit(3);
-        // Leaving without the teardown: the start is over and the peak is reached.
-        _exit(0);
-      });
+  VirtualDisplay() {
+    int number[2];
+    if (pipe(number) != 0) std::abort();
+    const std::string fd = std::to_string(number[1]);
+    std::vector<std::string> arguments = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&server_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) {
+      std::fprintf(stderr, "startup_bench: Xvfb could not be started\n");
+      std::exit(1);
     }
-    return QObject::eventFilter(watched, event);
+    posix_spawn_file_actions_destroy(&actions);
+    close(number[1]);
+    std::string display;
+    char c;
+    while (read(number[0], &c, 1) == 1 && c != '\n') display += c;
+    close(number[0]);
+    if (display.empty()) {
+      std::fprintf(stderr, "startup_bench: Xvfb named no display\n");
+      std::exit(1);
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+  ~VirtualDisplay() {
+    kill(server_, SIGTERM);
+    waitpid(server_, nullptr, 0);
   }
 
  private:
-  int reportFd_;
-  bool reported_ = false;
+  pid_t server_ = 0;
 };
 
-int RunBareWindow(int argc, char** argv, int reportFd) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  FirstPaint report(window, reportFd);
-  window.show();
-  return app.exec();
-}
+// ---- The homes: stores of 100 and 100,000 references, a phonebook folder, a service file.
 
-// The program's own start, as app/main.cpp makes it, with the store at a path of ours.
-int RunCorvane(int argc, char** argv, int reportFd, const std::string& storePath) {
-  QApplication app(argc, argv);
-  corvane::PrepareApplication(app);
-  std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
-  if (!settings->Problem().empty()) return 4;
-  std::unique_ptr<FirstPaint> report;
-  return corvane::RunProgram(
-      app, *settings, [] { _exit(5); },
-      [&](corvane::MainWindow& window) {
-        report = std::make_unique<FirstPaint>(window, reportFd);
-      });
-}
+constexpr int kFew = 100;
+constexpr int kMany = 100'000;
 
-// ---- The parent: a prepared home and the timed starts.
-
-class DemoHome {
+class BenchHome {
  public:
-  DemoHome() {
+  BenchHome() {
     char folder[] = "/tmp/corvane-startup-bench-XXXXXX";
     if (!mkdtemp(folder)) std::abort();
     root_ = folder;
-    std::filesystem::create_directories(root_ / "runtime");
+    fs::create_directories(root_ / "runtime");
     chmod((root_ / "runtime").c_str(), 0700);
-    std::filesystem::create_directories(root_ / "wine/drive_c/windows/system32");
+    fs::create_directories(root_ / "wine/drive_c/windows/system32");
     std::ofstream(root_ / "wine/drive_c/windows/system32/mapisvc.inf") << "[Services]\r\n";
-    std::unique_ptr<corvane::SettingsStore> store = corvane::OpenSqliteSettingsStore(StorePath());
-    corvane::ReferenceStore references(*store);
-    store->WriteGroup([&] {
-      for (int i = 0; i < kReferences; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "Phonebook %03d", i);
-        references.WriteWizardReference(name, "/home/ann/phonebooks/~phone.isd", "0", "L, F");
-      }
-    });
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The folder the file dialog opens in: a phonebook among other files.
+    const fs::path phonebooks = root_ / "phonebooks";
+    fs::create_directories(phonebooks);
+    for (const char* name : {"~phone.isd", "~phone.ist", "~phone.isx"})
+      std::ofstream(phonebooks / name) << "x";
+    for (int i = 0; i < 30; ++i)
+      std::ofstream(phonebooks / ("letter " + std::to_string(i) + ".txt")) << "x";
+
+    WriteStore(Store(kFew), kFew);
+    WriteStore(Store(kMany), kMany);
+    // The stores that Apply writes to, so that the start-up stores keep their size.
+    CopyStore(Store(kFew), ApplyStore(kFew));
+    CopyStore(Store(kMany), ApplyStore(kMany));
+
     setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("WINEPREFIX", (root_ / "wine").c_str(), 1);
   }
-  ~DemoHome() { std::filesystem::remove_all(root_); }
-  std::string StorePath() const { return (root_ / "settings.sqlite3").string(); }
+  ~BenchHome() { fs::remove_all(root_); }
+
+  std::string Store(int references) const {
+    return (root_ / ("settings-" + std::to_string(references) + ".sqlite3")).string();
+  }
+  std::string ApplyStore(int references) const {
+    return (root_ / ("apply-" + std::to_string(references) + ".sqlite3")).string();
+  }
 
  private:
-  std::filesystem::path root_;
+  void WriteStore(const std::string& path, int references) {
+    std::unique_ptr<corvane::SettingsStore> store = corvane::OpenSqliteSettingsStore(path);
+    corvane::ReferenceStore stored(*store);
+    store->WriteGroup([&] {
+      for (int i = 0; i < references; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Phonebook %03d", i);
+        stored.WriteWizardReference(name, "/home/ann/phonebooks/~phone.isd", "0", "L, F");
+      }
+    });
+    store->WriteValue(corvane::kApplication, corvane::kSettingsSection, "DefaultFolder",
+                      (root_ / "phonebooks").string());
+  }
+  static void CopyStore(const std::string& from, const std::string& to) {
+    // Closed stores have folded their log back in: the file alone is the store.
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  }
+
+  fs::path root_;
 };
 
-DemoHome& Home() {
-  static DemoHome home;
-  return home;
+struct Environment {
+  VirtualDisplay display;
+  BenchHome home;
+};
+
+Environment& Env() {
+  static Environment environment;
+  return environment;
 }
 
-struct Start {
-  double seconds = 0;  // from the fork to the drawn window
-  double peakMB = 0;
+// ---- One measurement: a fresh process, timed from its exec to its report.
+
+struct Report {
+  double ms = 0;               // from the exec to the report
+  std::vector<double> values;  // what the program reported
 };
 
-Start StartChild(const char* role) {
-  const std::string store = Home().StorePath();
-  int report[2];
-  if (pipe(report) != 0) std::abort();
-  const auto began = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
-    const std::string fd = std::to_string(report[1]);
-    execl("/proc/self/exe", "startup_bench", kChildFlag, role, fd.c_str(), store.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+Report Run(const std::string& program, std::vector<std::string> arguments) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) std::abort();
+  fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+  for (std::string& argument : arguments) {
+    if (argument == "FD") argument = std::to_string(pipeFds[1]);
   }
-  close(report[1]);
-  char done = 0;
-  const bool drawn = read(report[0], &done, 1) == 1;
-  const auto ended = std::chrono::steady_clock::now();
-  close(report[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!drawn || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "startup_bench: the %s start failed (status %d)\n", role, status);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The programs' warnings would bury the figures; their exit status tells of failures.
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const auto began = std::chrono::steady_clock::now();
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (spawned != 0) {
+    std::fprintf(stderr, "startup_bench: %s could not be started\n", program.c_str());
     std::abort();
   }
-  return {std::chrono::duration<double>(ended - began).count(), usage.ru_maxrss / 1024.0};
+  std::string line;
+  char c;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
+  const auto ended = std::chrono::steady_clock::now();
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (line.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "startup_bench: %s failed (status %d)\n", program.c_str(), status);
+    std::abort();
+  }
+  Report report;
+  report.ms = std::chrono::duration<double, std::milli>(ended - began).count();
+  std::istringstream values(line);
+  for (double value; values >> value;) report.values.push_back(value);
+  return report;
 }
 
-void TimedStart(benchmark::State& state, const char* role) {
-  Home();
-  StartChild(role);  // the first start also warms the file cache
-  for (auto _ : state) state.SetIterationTime(StartChild(role).seconds);
+Report StartCorvane(const char* mode, const std::string& store) {
+  return Run(Beside("corvane_start"), {mode, "FD", store});
 }
+Report StartFairWindow(int names) {
+  return Run(Beside("anchor_fair_window"), {"FD", std::to_string(names)});
+}
+Report StartBareWindow() { return Run(Beside("anchor_bare_window"), {"FD"}); }
 
-void PeakMemory(benchmark::State& state, const char* role) {
-  Home();
+// Each repetition is one start; the file cache is warm from the start made first.
+void Timed(benchmark::State& state, const std::function<Report()>& start) {
+  Env();
+  for (auto _ : state) {
+    const Report report = start();
+    state.SetIterationTime(report.ms / 1000);
+  }
+}
+void Reported(benchmark::State& state, const std::function<Report()>& start, std::size_t value) {
+  Env();
+  for (auto _ : state) {
+    const Report report = start();
+    if (report.values.size() <= value) state.SkipWithError("the program reported too little");
+    state.SetIterationTime(report.values.at(value) / 1000);
+  }
+}
+void Memory(benchmark::State& state, const std::function<Report()>& start) {
+  Env();
   double peak = 0;
-  for (auto _ : state) peak = std::max(peak, StartChild(role).peakMB);
+  for (auto _ : state) peak = start().values.at(0);
   state.counters["value_MB"] = peak;
+}
+
+void Register(const char* name, std::function<void(benchmark::State&)> run) {
+  benchmark::RegisterBenchmark(name, [run](benchmark::State& state) { run(state); })
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Apply(corvane_bench::WithSpread);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 5 && std::strcmp(argv[1], kChildFlag) == 0) {
-    const int reportFd = std::atoi(argv[3]);
-    int qtArgc = 1;
-    if (std::strcmp(argv[2], "bare") == 0) return RunBareWindow(qtArgc, argv, reportFd);
-    return RunCorvane(qtArgc, argv, reportFd, argv[4]);
-  }
-  benchmark::RegisterBenchmark("startup_100", TimedStart, "corvane")
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("startup_100.anchor", TimedStart, "bare")
-      ->UseManualTime()
-      ->Unit(benchmark::kMillisecond);
-  // Real time decides how many starts the memory figures take: the parent itself only waits.
-  benchmark::RegisterBenchmark("startup_100_rss", PeakMemory, "corvane")
-      ->UseRealTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("startup_100_rss.anchor", PeakMemory, "bare")
-      ->UseRealTime()
-      ->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  const auto few = [] { return StartCorvane("start", Env().home.Store(kFew)); };
+  const auto many = [] { return StartCorvane("start", Env().home.Store(kMany)); };
+  const auto fair = [] { return StartFairWindow(kFew); };
+  const auto browse = [] { return StartCorvane("browse", Env().home.Store(kFew)); };
+  const auto applyFew = [] { return StartCorvane("apply", Env().home.ApplyStore(kFew)); };
+  const auto applyMany = [] { return StartCorvane("apply", Env().home.ApplyStore(kMany)); };
+
+  Register("startup_100", [=](benchmark::State& s) { Timed(s, few); });
+  Register("startup_100.anchor", [=](benchmark::State& s) { Timed(s, fair); });
+  Register("startup_100.bare", [](benchmark::State& s) { Timed(s, StartBareWindow); });
+  Register("startup_100k", [=](benchmark::State& s) { Timed(s, many); });
+  Register("startup_100_rss", [=](benchmark::State& s) { Memory(s, few); });
+  Register("startup_100_rss.anchor", [=](benchmark::State& s) { Memory(s, fair); });
+  Register("browse_first_open", [=](benchmark::State& s) { Reported(s, browse, 0); });
+  Register("browse_first_open.anchor", [=](benchmark::State& s) { Reported(s, browse, 1); });
+  Register("apply_100k", [=](benchmark::State& s) { Reported(s, applyMany, 0); });
+  Register("apply_100k.anchor", [=](benchmark::State& s) { Reported(s, applyFew, 0); });
+
+  // Everything is made before the first measurement, and each program has started once.
+  Env();
+  few();
+  many();
+  fair();
+  StartBareWindow();
+  return corvane_bench::RunInterleaved(argc, argv);
 }

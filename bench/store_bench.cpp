@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
 
@@ -76,22 +77,15 @@ void Enumeration(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Listing)->Name("listing_10k")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Enumeration)->Name("listing_10k.anchor")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Listing)
+    ->Name("listing_10k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(corvane_bench::WithSpread);
+BENCHMARK(Enumeration)
+    ->Name("listing_10k.anchor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(corvane_bench::WithSpread);
 
-// Repetitions in shuffled order, reported as medians, so that a busy machine slows the
-// figure and its anchor alike instead of whichever ran during the disturbance. Given as
-// flags, which keep the figures' names (the caller's own flags come later and win).
-int main(int argc, char** argv) {
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char repetitions[] = "--benchmark_repetitions=9";
-  char aggregates[] = "--benchmark_report_aggregates_only=true";
-  std::vector<char*> arguments(argv, argv + argc);
-  arguments.insert(arguments.begin() + 1, {interleave, repetitions, aggregates});
-  int count = static_cast<int>(arguments.size());
-  benchmark::Initialize(&count, arguments.data());
-  if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return corvane_bench::RunInterleaved(argc, argv); }

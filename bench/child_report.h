@@ -1,0 +1,91 @@
+#pragma once
+
+// The measured side of the start-up benchmarks: small programs started afresh for every
+// measurement, which tell the benchmark on a pipe when their window is completely drawn.
+// "Completely drawn" is the first paint of the window and all its controls, flushed and
+// synchronised with the display server, so that the picture is on the screen.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace corvane_bench {
+
+// The peak resident memory of this process so far, in MB.
+inline double PeakResidentMB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes / 1024.0;
+}
+
+inline double NowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Writes one line of figures to the benchmark and leaves without the teardown.
+[[noreturn]] inline void ReportAndExit(int fd, const std::string& line) {
+  const std::string text = line + "\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  _exit(written ? 0 : 3);
+}
+
+// Calls done() once a window that `watched` accepts has been painted, with every control in
+// it, for the first time after Arm(): a paint of a window is one pass over all of it, and a
+// zero timer started in that pass runs once the pass and its flush are over.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(std::function<bool(QWidget*)> watched) : watched_(std::move(watched)) {
+    qApp->installEventFilter(this);
+  }
+  explicit PaintWatch(QWidget* window)
+      : PaintWatch([window](QWidget* painted) { return painted == window; }) {}
+
+  void Arm(std::function<void()> done) {
+    done_ = std::move(done);
+    armed_ = true;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (armed_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        watched_(static_cast<QWidget*>(watched)->window())) {
+      armed_ = false;
+      QTimer::singleShot(0, this, [this] {
+        // The display server has drawn what was flushed once it answers.
+        QGuiApplication::sync();
+        if (done_) done_();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<bool(QWidget*)> watched_;
+  bool armed_ = false;
+  std::function<void()> done_;
+};
+
+// The usual child's report: the peak memory, as soon as the window is completely drawn.
+inline void ReportFirstPaint(QWidget* window, int fd) {
+  auto* watch = new PaintWatch(window);
+  watch->Arm([fd] { ReportAndExit(fd, std::to_string(PeakResidentMB())); });
+}
+
+}  // namespace corvane_bench
