@@ -343,9 +343,13 @@ void MainWindow::Load() {
 }
 
 void MainWindow::LoadAllABs() {
-  for (const std::string& name : services_.references.ListReferences()) {
-    ExistingABList->addItem(ToQt(name));
-  }
+  // All names in one insertion: the list and its view take them in one step instead of one
+  // update per entry, which a store of many references would feel at every start.
+  const std::vector<std::string> names = services_.references.ListReferences();
+  QStringList entries;
+  entries.reserve(static_cast<qsizetype>(names.size()));
+  for (const std::string& name : names) entries.append(ToQt(name));
+  ExistingABList->addItems(entries);
 }
 
 void MainWindow::LoadSearchFields() {
