@@ -28,6 +28,7 @@
 #include "ui/focus_chain.h"
 #include "ui/icons/picture_icon.h"
 #include "ui/look.h"
+#include "ui/reference_rules_qt.h"
 #include "ui/toolbar_button.h"
 #include "ui/twips.h"
 
@@ -503,6 +504,16 @@ bool MainWindow::event(QEvent* event) {
     case QEvent::Hide:
       // Hidden by the program (a layout change), not minimized by the user.
       if (activatedBefore_ && !event->spontaneous()) activationFromOwnWindow_ = true;
+      break;
+    case QEvent::Paint:
+      // The file dialog is the one slow window to open; it is readied once the window is
+      // on the screen and the program has nothing else to do, before anyone can reach Browse.
+      if (!fileDialogPrepared_) {
+        fileDialogPrepared_ = true;
+        QTimer::singleShot(0, this, [this] {
+          services_.fileDialogs.Prepare(this, PhonebookFileRequest(services_.references, false));
+        });
+      }
       break;
     default:
       break;

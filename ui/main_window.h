@@ -211,6 +211,7 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   bool activatedBefore_ = false;
   bool activationFromOwnWindow_ = false;
   bool listPopupOpen_ = false;
+  bool fileDialogPrepared_ = false;
 };
 
 }  // namespace corvane

@@ -36,30 +36,67 @@ MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const 
   return MessageAnswer::Ok;
 }
 
-std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogRequest& request) {
-  // "Description|pattern" becomes Qt's "Description (pattern)"; a description that already
-  // ends in the pattern in brackets is taken as it is.
-  QString filter = request.filter;
+namespace {
+
+// "Description|pattern" becomes Qt's "Description (pattern)"; a description that already
+// ends in the pattern in brackets is taken as it is.
+QString QtFilter(const QString& filter) {
   const qsizetype bar = filter.indexOf(u'|');
-  if (bar >= 0) {
-    const QString description = filter.left(bar);
-    const QString pattern = filter.mid(bar + 1);
-    filter = description.contains(u'(') ? description
-                                        : description + QStringLiteral(" (") + pattern + u')';
+  if (bar < 0) return filter;
+  const QString description = filter.left(bar);
+  const QString pattern = filter.mid(bar + 1);
+  return description.contains(u'(') ? description
+                                    : description + QStringLiteral(" (") + pattern + u')';
+}
+
+}  // namespace
+
+QtFileDialogs::QtFileDialogs() = default;
+
+QtFileDialogs::~QtFileDialogs() { delete dialog_; }
+
+QFileDialog* QtFileDialogs::DialogFor(QWidget* parent, const FileDialogRequest& request) {
+  if (!dialog_) {
+    dialog_ = new QFileDialog(parent);
+    owner_ = parent;
+  } else if (dialog_->parentWidget() != parent) {
+    dialog_->setParent(parent, dialog_->windowFlags());
   }
-  QFileDialog dialog(parent, request.title, request.initialFolder, filter);
-  dialog.setAcceptMode(request.saveStyle ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  dialog.setFileMode(request.saveStyle ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QFileDialog* dialog = dialog_;
+  // Every setting comes from the request, none from an earlier opening.
+  dialog->setWindowTitle(request.title);
+  if (!request.initialFolder.isEmpty()) dialog->setDirectory(request.initialFolder);
+  dialog->setNameFilter(QtFilter(request.filter));
+  dialog->setAcceptMode(request.saveStyle ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(request.saveStyle ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   // The save style picks the phonebook the reference points at; nothing is written to it,
   // so there is nothing to ask about replacing it.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
   QString suffix = request.defaultExtension;
   if (suffix.startsWith(u'.')) suffix.remove(0, 1);
-  dialog.setDefaultSuffix(suffix);
-  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  const QStringList chosen = dialog.selectedFiles();
-  if (chosen.isEmpty()) return std::nullopt;
+  dialog->setDefaultSuffix(suffix);
+  dialog->selectFile(request.fileName);
+  return dialog;
+}
+
+void QtFileDialogs::Prepare(QWidget* parent, const FileDialogRequest& request) {
+  QFileDialog* dialog = DialogFor(parent, request);
+  // Its window and one drawing of it, off the screen: what the first showing would do.
+  dialog->winId();
+  dialog->grab();
+}
+
+std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogRequest& request) {
+  QFileDialog* dialog = DialogFor(parent, request);
+  const QPointer<QFileDialog> alive(dialog);
+  const int result = dialog->exec();
+  // Its parent may have gone while it was open.
+  if (!alive) return std::nullopt;
+  const QStringList chosen = dialog->selectedFiles();
+  // Back to the window it was built for: a parent that is destroyed after its one use (the
+  // wizard) would take the dialog with it.
+  if (owner_ && dialog->parentWidget() != owner_) dialog->setParent(owner_, dialog->windowFlags());
+  if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
   return chosen.first();
 }
 

@@ -3,9 +3,11 @@
 // The windows reach message boxes, the file dialog and keystroke injection only through
 // these interfaces, so that tests can script every modal answer.
 
+#include <QPointer>
 #include <QString>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace corvane {
@@ -38,6 +40,12 @@ class FileDialogs {
   virtual ~FileDialogs() = default;
   // The chosen file with its full path, or nothing when the user cancelled or it failed.
   virtual std::optional<QString> Ask(QWidget* parent, const FileDialogRequest& request) = 0;
+  // Readies the dialog for a first opening like request, at a moment when the program has
+  // nothing else to do, so that the opening itself is quick. Changes nothing the user sees.
+  virtual void Prepare(QWidget* parent, const FileDialogRequest& request) {
+    (void)parent;
+    (void)request;
+  }
 };
 
 class KeySender {
@@ -54,9 +62,21 @@ class QtMessageBoxes : public MessageBoxes {
                      MessageButtons buttons) override;
 };
 
+// One dialog for all openings, as a program has one common dialog control: building Qt's
+// file dialog (its widgets, its file system model, its icons) costs far more than showing it
+// again, so it is built once, by Prepare or else at the first opening, and set up afresh
+// from each request.
 class QtFileDialogs : public FileDialogs {
  public:
+  QtFileDialogs();
+  ~QtFileDialogs() override;
   std::optional<QString> Ask(QWidget* parent, const FileDialogRequest& request) override;
+  void Prepare(QWidget* parent, const FileDialogRequest& request) override;
+
+ private:
+  QFileDialog* DialogFor(QWidget* parent, const FileDialogRequest& request);
+  QPointer<QFileDialog> dialog_;
+  QPointer<QWidget> owner_;  // the window the dialog was built for
 };
 
 class QtKeySender : public KeySender {
