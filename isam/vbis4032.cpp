@@ -1,12 +1,19 @@
 // The phonebook ISAM library over SQLite. Each open phonebook holds one read-only connection
 // and one position; the queries of every index are prepared once at open, so a read is one
 // step of a prepared statement over the index's B-tree.
+//
+// The caller walks a phonebook on its user-interface thread, so no file may hold a call up:
+// only ordinary files are opened, only the two tables of the format are read (a view named
+// like one of them, recursive or not, makes the file "not a phonebook"), and every call
+// that runs longer than kCallLimit is interrupted and fails as if nothing were found.
 
 #include "isam/vbis4032.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,12 +83,50 @@ struct Position {
   Entry entry;
 };
 
+// Far above what a read of a real phonebook takes (a few index pages), far below a frozen
+// window.
+constexpr std::chrono::milliseconds kCallLimit{1000};
+// How many virtual machine steps SQLite runs between two looks at the clock.
+constexpr int kStepsBetweenLooks = 100;
+
+using Clock = std::chrono::steady_clock;
+
+int PastDeadline(void* deadline) {
+  return Clock::now() > *static_cast<Clock::time_point*>(deadline);
+}
+
 struct OpenPhonebook {
   // Declared first so that the statements are finalized before the connection closes.
   Connection connection;
   std::map<int16_t, std::unique_ptr<IndexQueries>> indexes;
   Position position;
+  // When the running call is interrupted; set at the start of every call.
+  Clock::time_point deadline;
+
+  void StartCall() { deadline = Clock::now() + kCallLimit; }
 };
+
+// SQLite opens the data file and, when they exist, its journal files; a FIFO blocks the open
+// for good and a device reads without end, so anything but an ordinary file is no phonebook.
+bool OrdinaryFiles(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  for (const char* sibling : {"-journal", "-wal", "-shm"}) {
+    const auto status = std::filesystem::status(path + sibling, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
+  }
+  return true;
+}
+
+bool SameName(const std::string& a, const char* b) {
+  std::size_t n = 0;
+  for (; b[n] != 0; ++n) {
+    if (n == a.size()) return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[n]) != lower(b[n])) return false;
+  }
+  return n == a.size();
+}
 
 std::mutex& LibraryMutex() {
   static std::mutex mutex;
@@ -133,13 +178,42 @@ std::string QuotedIdentifier(const std::string& name) {
 
 bool PrepareIndex(sqlite3* db, const std::string& field, IndexQueries& queries) {
   const std::string column = QuotedIdentifier(field);
-  const std::string select =
-      std::string("SELECT ") + column + ", " + kRecordColumn + " FROM " + kEntriesTable + " WHERE ";
+  const std::string select = std::string("SELECT ") + column + ", " + kRecordColumn +
+                             " FROM main." + kEntriesTable + " WHERE ";
   const std::string order = std::string(" ORDER BY ") + column + ", " + kRecordColumn + " LIMIT 1";
   return queries.first.Prepare(db, select + column + " IS NOT NULL" + order) &&
          queries.notBelow.Prepare(db, select + column + " >= ?1" + order) &&
          queries.after.Prepare(
              db, select + "(" + column + ", " + kRecordColumn + ") > (?1, ?2)" + order);
+}
+
+// True when the file's two tables of the format are ordinary tables of the file itself: not
+// views, not virtual tables (their modules are not loaded, and a view may never end).
+bool OwnTables(sqlite3* db) {
+  Statement tables;
+  if (!tables.Prepare(db, std::string("SELECT count(*) FROM main.sqlite_schema WHERE type = "
+                                      "'table' AND sql NOT LIKE 'CREATE VIRTUAL%' AND name IN ('") +
+                              kEntriesTable + "', '" + kIndexesTable + "')") ||
+      sqlite3_step(tables.get()) != SQLITE_ROW) {
+    return false;
+  }
+  return sqlite3_column_int(tables.get(), 0) == 2;
+}
+
+// The entries table's columns, which are the only fields an index may key. Computed columns
+// count too: the time limit of every call is what bounds their cost.
+bool ReadColumns(sqlite3* db, std::vector<std::string>& columns) {
+  Statement info;
+  if (!info.Prepare(db, std::string("SELECT name FROM pragma_table_xinfo('") + kEntriesTable +
+                            "', 'main')")) {
+    return false;
+  }
+  int step;
+  while ((step = sqlite3_step(info.get())) == SQLITE_ROW) {
+    const unsigned char* name = sqlite3_column_text(info.get(), 0);
+    if (name != nullptr) columns.emplace_back(reinterpret_cast<const char*>(name));
+  }
+  return step == SQLITE_DONE;
 }
 
 bool ReadLayout(OpenPhonebook& file) {
@@ -148,21 +222,29 @@ bool ReadLayout(OpenPhonebook& file) {
   // once, not at every read, and every read of one handle sees the same entries.
   if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   Statement version;
-  if (!version.Prepare(db, "PRAGMA user_version") || sqlite3_step(version.get()) != SQLITE_ROW ||
+  if (!version.Prepare(db, "PRAGMA main.user_version") ||
+      sqlite3_step(version.get()) != SQLITE_ROW ||
       sqlite3_column_int(version.get(), 0) != kPhonebookFormatVersion) {
     return false;
   }
+  std::vector<std::string> columns;
+  if (!OwnTables(db) || !ReadColumns(db, columns)) return false;
   Statement layout;
-  if (!layout.Prepare(db, std::string("SELECT number, field FROM ") + kIndexesTable)) {
+  if (!layout.Prepare(db, std::string("SELECT number, field FROM main.") + kIndexesTable)) {
     return false;
   }
   int step;
   while ((step = sqlite3_step(layout.get())) == SQLITE_ROW) {
     const int64_t number = sqlite3_column_int64(layout.get(), 0);
-    const unsigned char* field = sqlite3_column_text(layout.get(), 1);
-    if (number < INT16_MIN || number > INT16_MAX || field == nullptr) return false;
+    const unsigned char* text = sqlite3_column_text(layout.get(), 1);
+    if (number < INT16_MIN || number > INT16_MAX || text == nullptr) return false;
+    const std::string field = reinterpret_cast<const char*>(text);
+    bool isColumn = false;
+    for (const std::string& column : columns)
+      isColumn = isColumn || SameName(column, field.c_str());
+    if (!isColumn || file.indexes.count(static_cast<int16_t>(number)) != 0) return false;
     auto queries = std::make_unique<IndexQueries>();
-    if (!PrepareIndex(db, reinterpret_cast<const char*>(field), *queries)) return false;
+    if (!PrepareIndex(db, field, *queries)) return false;
     file.indexes[static_cast<int16_t>(number)] = std::move(queries);
   }
   return step == SQLITE_DONE;
@@ -265,13 +347,20 @@ VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, co
   if (*mode != 0) return VMX_BAD_MODE;
   try {
     const std::string path = TextOf(fileName) + kDataFileExtension;
-    if (path.find('\0') != std::string::npos) return VMX_CANNOT_OPEN;
+    if (path.find('\0') != std::string::npos || !OrdinaryFiles(path)) return VMX_CANNOT_OPEN;
     auto file = std::make_unique<OpenPhonebook>();
     if (sqlite3_open_v2(path.c_str(), &file->connection.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        !ReadLayout(*file)) {
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
       return VMX_CANNOT_OPEN;
     }
+    sqlite3* db = file->connection.db;
+    // Functions of the file's own schema (generated columns, indexes on expressions) run only
+    // when they cannot reach outside the file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_progress_handler(db, kStepsBetweenLooks, PastDeadline, &file->deadline);
+    file->StartCall();
+    if (!ReadLayout(*file)) return VMX_CANNOT_OPEN;
     std::lock_guard<std::mutex> lock(LibraryMutex());
     const int32_t opened = NewHandle();
     OpenFiles()[opened] = std::move(file);
@@ -289,6 +378,7 @@ VMX_EXPORT VmxStatus VMX_CALL VmxBOF(const int32_t* handle, const int16_t* index
   OpenPhonebook* file = Find(handle);
   if (file == nullptr) return VMX_BAD_HANDLE;
   if (file->indexes.count(*index) == 0) return VMX_BAD_INDEX;
+  file->StartCall();
   file->position = Position{*index, Place::BeforeFirst, {}};
   return VMX_OK;
 }
@@ -306,6 +396,7 @@ VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index
     if (file == nullptr) return VMX_BAD_HANDLE;
     auto queries = file->indexes.find(*index);
     if (queries == file->indexes.end()) return VMX_BAD_INDEX;
+    file->StartCall();
     Position& position = file->position;
     switch (*operation) {
       case VMX_KEYED_READ:

@@ -5,14 +5,19 @@
 // files and the real library show.)
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,16 @@ std::string BuildPhonebook(const TempFolder& folder) {
   return data;
 }
 
+// A data file made of SQL, for layouts the builder never writes.
+void WriteDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
 struct DataFile {
   const char* name;
   std::function<void(const TempFolder& folder)> make;  // folder's "~phone.isd"
@@ -160,12 +175,111 @@ const DataFile kDataFiles[] = {
     {"FolderInItsPlace",
      [](const TempFolder& folder) { std::filesystem::create_directory(folder.File("~phone.isd")); },
      kStandIn},
+    // Opening a FIFO waits for a writer that never comes, for the file and for a journal
+    // beside it, which the database library opens to see whether it must be rolled back.
+    {"FifoInItsPlace",
+     [](const TempFolder& folder) {
+       ASSERT_EQ(mkfifo(folder.File("~phone.isd").c_str(), 0600), 0);
+     },
+     kStandIn},
+    {"FifoAsItsJournal",
+     [](const TempFolder& folder) {
+       BuildPhonebook(folder);
+       ASSERT_EQ(mkfifo(folder.File("~phone.isd-journal").c_str(), 0600), 0);
+     },
+     kStandIn},
+    // Views under the names of the format's tables: rows without end.
+    {"EntriesAsRecursiveView",
+     [](const TempFolder& folder) {
+       WriteDatabase(folder.File("~phone.isd"),
+                     "PRAGMA user_version = 1;"
+                     "CREATE TABLE isam_indexes (number INTEGER PRIMARY KEY, field TEXT);"
+                     "INSERT INTO isam_indexes VALUES (5, 'Overlay');"
+                     "CREATE VIEW entries AS WITH RECURSIVE r(record) AS (SELECT 1 UNION ALL "
+                     "SELECT record + 1 FROM r) SELECT record, CAST(record AS BLOB) AS Overlay "
+                     "FROM r;");
+     },
+     kStandIn},
+    {"IndexesAsRecursiveView",
+     [](const TempFolder& folder) {
+       WriteDatabase(folder.File("~phone.isd"),
+                     "PRAGMA user_version = 1;"
+                     "CREATE TABLE entries (record INTEGER PRIMARY KEY, Overlay BLOB);"
+                     "INSERT INTO entries VALUES (1, CAST('Blue' AS BLOB));"
+                     "CREATE VIEW isam_indexes AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL "
+                     "SELECT n + 1 FROM r) SELECT 5 AS number, 'Overlay' AS field FROM r;");
+     },
+     kStandIn},
+    // Ordinary tables whose overlay column is computed, at great cost, at every read: only
+    // a limit on the time of each call ends the walk soon.
+    {"OverlayColumnSlowToCompute",
+     [](const TempFolder& folder) {
+       WriteDatabase(folder.File("~phone.isd"),
+                     "PRAGMA user_version = 1;"
+                     "CREATE TABLE isam_indexes (number INTEGER PRIMARY KEY, field TEXT);"
+                     "INSERT INTO isam_indexes VALUES (5, 'Overlay');"
+                     "CREATE TABLE entries (record INTEGER PRIMARY KEY, Seed BLOB);"
+                     "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
+                     "INSERT INTO entries (Seed) SELECT 'x' FROM r;"
+                     // Declared afterwards: an insert would compute the column too.
+                     "PRAGMA writable_schema = ON;"
+                     "UPDATE sqlite_schema SET sql = 'CREATE TABLE entries (record INTEGER "
+                     "PRIMARY KEY, Seed BLOB, Overlay BLOB GENERATED ALWAYS AS (length(replace("
+                     "printf(''%.*c'', 2000000, Seed), ''x'', ''yz''))) VIRTUAL)' WHERE name = "
+                     "'entries';");
+     },
+     kStandIn},
     // A good phonebook, but a library that lacks one of the four operations.
     {"LibraryWithoutClose", [](const TempFolder& folder) { BuildPhonebook(folder); },
      RELIABILITY_PARTIAL_LIBRARY},
 };
 
 void PrintTo(const DataFile& file, std::ostream* out) { *out << file.name; }
+
+// The walk the window makes, in a process of its own so that a walk that never ends fails
+// the test instead of holding it; nothing when it did not end within the limit.
+std::optional<std::vector<std::string>> WalkWithin(std::chrono::seconds limit,
+                                                   const char* libraryFile,
+                                                   const std::string& data) {
+  int output[2];
+  if (pipe(output) != 0) std::abort();
+  const pid_t walker = fork();
+  if (walker == 0) {
+    close(output[0]);
+    const std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(libraryFile);
+    std::string listed;
+    for (const std::string& value : WalkOverlayValues(*library, data, "")) listed += value + '\n';
+    const bool written =
+        write(output[1], listed.data(), listed.size()) == static_cast<ssize_t>(listed.size());
+    _exit(written ? 0 : 1);
+  }
+  close(output[1]);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::string bytes;
+  bool ended = false;  // the walker closed its output: it has ended or is about to
+  while (!ended) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{output[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[4096];
+    const ssize_t n = read(output[0], buffer, sizeof buffer);
+    if (n > 0) bytes.append(buffer, static_cast<std::size_t>(n));
+    ended = n <= 0;
+  }
+  close(output[0]);
+  if (!ended) kill(walker, SIGKILL);
+  int status = 0;
+  waitpid(walker, &status, 0);
+  if (!ended) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  std::vector<std::string> listed;
+  for (std::size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    listed.push_back(bytes.substr(start, end - start));
+  }
+  return listed;
+}
 
 class OddDataFile : public ::testing::TestWithParam<DataFile> {};
 
@@ -177,8 +291,11 @@ TEST_P(OddDataFile, ListsNothingItDoesNotHoldAndChangesNoFile) {
   const bool isFile = std::filesystem::is_regular_file(data);
   const std::string before = isFile ? ReadBytes(data) : std::string();
 
-  const std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(GetParam().library);
-  const std::vector<std::string> listed = WalkOverlayValues(*library, data, "");
+  // A real walk takes milliseconds; the limit leaves room for a loaded machine.
+  const std::optional<std::vector<std::string>> walked =
+      WalkWithin(std::chrono::seconds(10), GetParam().library, data);
+  ASSERT_TRUE(walked) << "the walk did not end";
+  const std::vector<std::string>& listed = *walked;
   if (GetParam().mayListSome) {
     for (const std::string& value : listed)
       EXPECT_TRUE(value == "Blue" || value == "Green" || value == "Red") << value;
