@@ -1,6 +1,9 @@
 #include "messaging/service_registration.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -63,16 +66,26 @@ void RegisterProviderService(IniFiles& ini, const std::string& systemDirectory) 
   // The messaging system installs the file; without it there is no messaging system to
   // register with, so it is never created here.
   if (!OrdinaryFileExists(file)) return;
+  const std::optional<std::uint64_t> size = OrdinaryFileSize(file);
+  if (size && *size > kServiceFileSizeLimit) {
+    throw ServiceFileError("The service file " + file + " holds " +
+                           std::to_string(*size / (1024 * 1024)) + " MB, more than the " +
+                           std::to_string(kServiceFileSizeLimit / (1024 * 1024)) +
+                           " MB a service file may hold. It was left as it is, and the address "
+                           "book service is not listed in it.");
+  }
   const ServiceEntry& listing = kServiceEntries.front();
   if (!ReadIniValue(ini, file, listing.section, listing.key, "").empty()) return;
-  for (std::size_t i = 0; i < kServiceEntries.size(); ++i) {
-    const ServiceEntry& entry = kServiceEntries[i];
-    if (ini.WriteString(file, entry.section, entry.key, entry.value)) continue;
-    // The listing alone makes every later activation take the service as registered, so a
-    // write that fails after it takes the listing back to empty: the next activation then
-    // writes all eleven entries again instead of never completing them.
-    if (i > 0) WriteIniValue(ini, file, listing.section, listing.key, "");
-    return;
+  std::vector<IniEntry> entries;
+  for (const ServiceEntry& entry : kServiceEntries) {
+    entries.push_back({entry.section, entry.key, entry.value});
+  }
+  const std::size_t written = ini.WriteStrings(file, entries);
+  // The listing alone makes every later activation take the service as registered, so a
+  // write that fails after it takes the listing back to empty: the next activation then
+  // writes all eleven entries again instead of never completing them.
+  if (written > 0 && written < entries.size()) {
+    WriteIniValue(ini, file, listing.section, listing.key, "");
   }
 }
 

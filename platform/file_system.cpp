@@ -25,4 +25,20 @@ bool OrdinaryFileExists(const std::string& path) {
 #endif
 }
 
+std::optional<std::uint64_t> OrdinaryFileSize(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+#ifdef _WIN32
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+#else
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+#endif
+}
+
 }  // namespace corvane

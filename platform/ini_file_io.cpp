@@ -32,11 +32,11 @@ std::string BaseNameOf(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::optional<std::string> ReadHandle(HANDLE file) {
+std::optional<std::string> ReadHandle(HANDLE file, std::size_t spare) {
   std::string content;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    content.reserve(static_cast<std::size_t>(size.QuadPart));
+    content.reserve(static_cast<std::size_t>(size.QuadPart) + spare);
   }
   char chunk[64 * 1024];
   for (;;) {
@@ -109,33 +109,33 @@ std::string TemporaryName(const std::string& target) {
 
 #ifdef _WIN32
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::optional<std::string> content;
-  if (GetFileType(file) == FILE_TYPE_DISK) content = ReadHandle(file);
+  if (GetFileType(file) == FILE_TYPE_DISK) content = ReadHandle(file, spare);
   CloseHandle(file);
   return content;
 }
 
-bool EditFileAtomically(const std::string& path,
-                        const std::function<std::optional<std::string>(std::string_view)>& edit) {
+bool EditFileInPlace(const std::string& path, std::size_t spare,
+                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
   const DWORD attributes = GetFileAttributesA(path.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
   if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
 
-  std::string current;
+  std::string edited;
   if (exists) {
-    std::optional<std::string> read = ReadWholeFile(path);
+    std::optional<std::string> read = ReadWholeFile(path, spare);
     if (!read) return false;
-    current = std::move(*read);
+    edited = std::move(*read);
   }
-  const std::optional<std::string> edited = edit(current);
-  if (!edited) return false;
-  if (exists && *edited == current) return true;
+  const std::optional<bool> changed = edit(edited);
+  if (!changed) return false;
+  if (exists && !*changed) return true;
 
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -146,7 +146,7 @@ bool EditFileAtomically(const std::string& path,
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAll(file, *edited) && FlushFileBuffers(file);
+  const bool written = WriteAll(file, edited) && FlushFileBuffers(file);
   CloseHandle(file);
   bool placed = false;
   if (written) {
@@ -168,7 +168,7 @@ bool EditFileAtomically(const std::string& path,
 
 #else
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare) {
   // Non-blocking, so a FIFO given as the file does not hang the read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
@@ -176,7 +176,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    // One byte more than the size, so the read that finds the end needs no larger block.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + (spare > 0 ? spare : 1));
     std::size_t have = 0;
     bool failed = false;
     for (;;) {
@@ -199,8 +200,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return content;
 }
 
-bool EditFileAtomically(const std::string& path,
-                        const std::function<std::optional<std::string>(std::string_view)>& edit) {
+bool EditFileInPlace(const std::string& path, std::size_t spare,
+                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
   if (path.empty()) return false;
   const std::string target = ResolvedPath(path);
   struct stat info {};
@@ -213,15 +214,15 @@ bool EditFileAtomically(const std::string& path,
     if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
   }
 
-  std::string current;
+  std::string edited;
   if (exists) {
-    std::optional<std::string> read = ReadWholeFile(target);
+    std::optional<std::string> read = ReadWholeFile(target, spare);
     if (!read) return false;
-    current = std::move(*read);
+    edited = std::move(*read);
   }
-  const std::optional<std::string> edited = edit(current);
-  if (!edited) return false;
-  if (exists && *edited == current) return true;
+  const std::optional<bool> changed = edit(edited);
+  if (!changed) return false;
+  if (exists && !*changed) return true;
 
   std::string temporary;
   int fd = -1;
@@ -233,7 +234,7 @@ bool EditFileAtomically(const std::string& path,
     if (fd < 0 && errno != EEXIST) return false;
   }
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, *edited);
+  bool ok = WriteAll(fd, edited);
   if (ok && exists) {
     // Ownership first: changing it may clear set-id bits that the mode then restores. Only a
     // privileged user can give the file away, so a refusal here is not a failure.
@@ -261,5 +262,16 @@ bool EditFileAtomically(const std::string& path,
 }
 
 #endif
+
+bool EditFileAtomically(const std::string& path,
+                        const std::function<std::optional<std::string>(std::string_view)>& edit) {
+  return EditFileInPlace(path, 0, [&](std::string& bytes) -> std::optional<bool> {
+    std::optional<std::string> edited = edit(bytes);
+    if (!edited) return std::nullopt;
+    const bool changed = *edited != bytes;
+    bytes = std::move(*edited);
+    return changed;
+  });
+}
 
 }  // namespace corvane

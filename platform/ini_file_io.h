@@ -11,8 +11,9 @@
 namespace corvane {
 
 // The bytes of an ordinary file; nullopt when it is missing, not an ordinary file or cannot
-// be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// be read. The string has room for spare more bytes, so that much can be added without
+// moving the file's bytes to a larger block.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare = 0);
 
 // Hands the file's current bytes (empty for a missing file) to edit and puts what it returns
 // in the file's place: written to a temporary file in the same folder, flushed to disk and
@@ -23,5 +24,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // any step fails. An edit that changes nothing writes nothing.
 bool EditFileAtomically(const std::string& path,
                         const std::function<std::optional<std::string>(std::string_view)>& edit);
+
+// The same, with the edit made in the bytes as read instead of in a copy, so a big file is
+// held once: edit returns true when it changed them, false when it did not (nothing is then
+// written) and nullopt to refuse. spare is passed to ReadWholeFile.
+bool EditFileInPlace(const std::string& path, std::size_t spare,
+                     const std::function<std::optional<bool>(std::string& bytes)>& edit);
 
 }  // namespace corvane

@@ -7,8 +7,15 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane {
+
+struct IniEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
 
 class IniFiles {
  public:
@@ -21,6 +28,10 @@ class IniFiles {
   // Writes one entry; false when the file could not be written (it is then unchanged).
   virtual bool WriteString(const std::string& file, const std::string& section,
                            const std::string& key, const std::string& value) = 0;
+  // Writes entries in their order, leaving the bytes that as many WriteString calls would;
+  // how many of them were written, counted from the first (the rest are not). This one
+  // makes those calls; the portable files edit the file once, all entries or none.
+  virtual std::size_t WriteStrings(const std::string& file, const std::vector<IniEntry>& entries);
 };
 
 // The platform's own routines on Windows, the portable implementation elsewhere.

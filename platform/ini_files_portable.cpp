@@ -30,9 +30,41 @@ class PortableIni : public IniFiles {
       return IniTextWithEntry(current, section, key, value);
     });
   }
+
+  // One read, one edit of the bytes as read and one rewrite, however many entries: a big
+  // file is read, held and written once, not once per entry.
+  std::size_t WriteStrings(const std::string& file, const std::vector<IniEntry>& entries) override {
+    std::size_t added = 0;
+    for (const IniEntry& entry : entries) {
+      if (!IniEntryWritable(entry.section, entry.key, entry.value)) return 0;
+      // An entry's line at most: its name, "=", its value, a line end and a new section's
+      // header around it.
+      added += 2 * entry.section.size() + entry.key.size() + entry.value.size() + 16;
+    }
+    const bool written = EditFileInPlace(file, added, [&](std::string& bytes) {
+      std::optional<bool> changed = false;
+      for (const IniEntry& entry : entries) {
+        const std::optional<bool> edit =
+            WriteIniEntry(bytes, entry.section, entry.key, entry.value);
+        if (!edit) return std::optional<bool>();
+        changed = *changed || *edit;
+      }
+      return changed;
+    });
+    return written ? entries.size() : 0;
+  }
 };
 
 }  // namespace
+
+std::size_t IniFiles::WriteStrings(const std::string& file, const std::vector<IniEntry>& entries) {
+  std::size_t written = 0;
+  for (const IniEntry& entry : entries) {
+    if (!WriteString(file, entry.section, entry.key, entry.value)) break;
+    ++written;
+  }
+  return written;
+}
 
 std::unique_ptr<IniFiles> PortableIniFiles() { return std::make_unique<PortableIni>(); }
 

@@ -209,8 +209,17 @@ bool IniEntryWritable(std::string_view section, std::string_view key, std::strin
   return name.find('=') == std::string_view::npos && (name.empty() || name.front() != '[');
 }
 
-std::optional<std::string> IniTextWithEntry(std::string_view text, std::string_view section,
-                                            std::string_view key, std::string_view value) {
+namespace {
+
+// One edit of a text: the bytes [from, to) replaced by insert.
+struct Splice {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::string insert;
+};
+
+std::optional<Splice> EntrySplice(std::string_view text, std::string_view section,
+                                  std::string_view key, std::string_view value) {
   if (!IniEntryWritable(section, key, value) || IsUtf16(text)) return std::nullopt;
   section = Trim(section);
   key = Trim(key);
@@ -244,38 +253,60 @@ std::optional<std::string> IniTextWithEntry(std::string_view text, std::string_v
     if (!NamesMatch(parsed.name, key)) continue;
     // The key keeps its spelling and the blanks before its value; the rest of the line's
     // content is the new value.
-    if (parsed.hasValue) return Spliced(text, parsed.valueBegin, line.contentEnd, value);
+    if (parsed.hasValue) return Splice{parsed.valueBegin, line.contentEnd, std::string(value)};
     std::string assignment = "=";
     assignment.append(value);
-    return Spliced(text, parsed.trimmedEnd, line.contentEnd, assignment);
+    return Splice{parsed.trimmedEnd, line.contentEnd, std::move(assignment)};
   }
 
   if (found) {
     if (!haveLast) {
       std::string insert = entry;
       insert.append(lineEnd);
-      std::string out = Spliced(text, bodyStart, bodyStart, insert);
       // A key written first in a file without a byte order mark must not begin with one:
       // the reader would take the whole file for UTF-16, or those bytes for the mark.
-      if (bodyStart == 0 && (IsUtf16(out) || BodyStart(out) != 0)) return std::nullopt;
-      return out;
+      if (bodyStart == 0) {
+        std::string start = insert;
+        start.append(text.substr(0, kUtf8Bom.size()));
+        if (IsUtf16(start) || BodyStart(start) != 0) return std::nullopt;
+      }
+      return Splice{bodyStart, bodyStart, std::move(insert)};
     }
     if (last.end > last.contentEnd) {
       std::string insert = entry;
       insert.append(lineEnd);
-      return Spliced(text, last.end, last.end, insert);
+      return Splice{last.end, last.end, std::move(insert)};
     }
     std::string insert(lineEnd);
     insert.append(entry);
-    return Spliced(text, last.contentEnd, last.contentEnd, insert);
+    return Splice{last.contentEnd, last.contentEnd, std::move(insert)};
   }
 
-  std::string out(text);
+  std::string insert;
   const bool open = text.size() > bodyStart && text.back() != '\r' && text.back() != '\n';
-  if (open) out.append(lineEnd);
-  out.append("[").append(section).append("]").append(lineEnd).append(entry);
-  if (!open) out.append(lineEnd);
-  return out;
+  if (open) insert.append(lineEnd);
+  insert.append("[").append(section).append("]").append(lineEnd).append(entry);
+  if (!open) insert.append(lineEnd);
+  return Splice{text.size(), text.size(), std::move(insert)};
+}
+
+}  // namespace
+
+std::optional<std::string> IniTextWithEntry(std::string_view text, std::string_view section,
+                                            std::string_view key, std::string_view value) {
+  const std::optional<Splice> splice = EntrySplice(text, section, key, value);
+  if (!splice) return std::nullopt;
+  return Spliced(text, splice->from, splice->to, splice->insert);
+}
+
+std::optional<bool> WriteIniEntry(std::string& text, std::string_view section, std::string_view key,
+                                  std::string_view value) {
+  const std::optional<Splice> splice = EntrySplice(text, section, key, value);
+  if (!splice) return std::nullopt;
+  const std::size_t length = splice->to - splice->from;
+  if (text.compare(splice->from, length, splice->insert) == 0) return false;
+  text.replace(splice->from, length, splice->insert);
+  return true;
 }
 
 }  // namespace corvane

@@ -42,5 +42,9 @@ bool IniEntryWritable(std::string_view section, std::string_view key, std::strin
 // surrounding blanks. nullopt when the entry is not writable or text is UTF-16.
 std::optional<std::string> IniTextWithEntry(std::string_view text, std::string_view section,
                                             std::string_view key, std::string_view value);
+// The same edit made in text itself, which grows only by the bytes written: true when text
+// changed, false when it already held the entry so, nullopt (text untouched) as above.
+std::optional<bool> WriteIniEntry(std::string& text, std::string_view section, std::string_view key,
+                                  std::string_view value);
 
 }  // namespace corvane

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <exception>
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
@@ -493,7 +494,14 @@ bool MainWindow::event(QEvent* event) {
       if (!activatedBefore_ || activationFromOwnWindow_) {
         activatedBefore_ = true;
         activationFromOwnWindow_ = false;
-        if (services_.registerProviderService) services_.registerProviderService();
+        try {
+          if (services_.registerProviderService) services_.registerProviderService();
+        } catch (const std::exception& error) {
+          if (!registrationFaultShown_) {
+            registrationFaultShown_ = true;
+            Message(ToQt(error.what()), MessageIcon::Information);
+          }
+        }
       }
       break;
     case QEvent::WindowDeactivate: {

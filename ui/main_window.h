@@ -210,6 +210,9 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   std::vector<QSize> heldOwnSizes_;
   bool activatedBefore_ = false;
   bool activationFromOwnWindow_ = false;
+  // A service file that cannot be registered in is reported once per run, not at every
+  // activation (the message box itself gives the window another one).
+  bool registrationFaultShown_ = false;
   bool listPopupOpen_ = false;
   bool fileDialogPrepared_ = false;
 };

@@ -150,6 +150,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistrationTest,
                                   std::get<1>(info.param).name;
                          });
 
+// The registration's entries, as the messaging system and the provider read them.
+const std::vector<IniEntry> kServiceEntries = {
+    {"Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
+    {"Default Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
+    {"DOVRENIXAB", "PR_SERVICE_DLL_NAME", "dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "\\dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_DELETE_FILES", "dovrenixab.dll"},
+    {"DOVRENIXAB", "PR_SERVICE_ENTRY_NAME", "ServiceEntry"},
+    {"DOVRENIXAB", "PR_RESOURCE_FLAGS", "SERVICE_NO_PRIMARY_IDENTITY"},
+    {"DXAB", "PR_PROVIDER_DLL_NAME", "dovrenixab.dll"},
+    {"DXAB", "PR_RESOURCE_TYPE", "MAPI_AB_PROVIDER"},
+    {"DXAB", "PR_PROVIDER_DISPLAY", "Address Book(s) By Dovrenix"},
+    {"DXAB", "PR_DISPLAY_NAME", "Address Book(s) By Dovrenix"},
+};
+
+// The entries written in one edit leave the bytes that eleven single writes leave, on every
+// file the registration meets (those it would not write to included).
+TEST_P(RegistrationTest, AllEntriesAtOnceAreTheElevenSingleWrites) {
+  const auto& [implementation, registration] = GetParam();
+  TempFolder system;
+  const std::string single = system.File("single.inf");
+  const std::string once = system.File("once.inf");
+  WriteBytes(single, registration.before);
+  WriteBytes(once, registration.before);
+  const std::unique_ptr<IniFiles> ini = implementation.make();
+
+  for (const IniEntry& entry : kServiceEntries) {
+    ASSERT_TRUE(ini->WriteString(single, entry.section, entry.key, entry.value)) << entry.key;
+  }
+  EXPECT_EQ(ini->WriteStrings(once, kServiceEntries), kServiceEntries.size());
+  EXPECT_EQ(Visible(ReadBytes(once).value_or("<no file>")),
+            Visible(ReadBytes(single).value_or("<no file>")));
+}
+
 class NoRegistrationTest : public ::testing::TestWithParam<Implementation> {
  protected:
   TempFolder system_;

@@ -3,7 +3,9 @@
 // byte as it was; a file it cannot write stays exactly as it was, and so does its folder.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <functional>
@@ -156,6 +158,34 @@ TEST_P(Registration, AddsTheElevenEntriesAndLeavesEveryOtherLineAsItWas) {
   EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
 }
 
+// How often the file was put in place by a rename, the last step of every rewrite.
+int RewritesDuring(const std::string& folder, const std::function<void()>& work) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO) < 0) std::abort();
+  work();
+  int renames = 0;
+  alignas(inotify_event) char buffer[64 * 1024];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && std::string(event->name) == "mapisvc.inf") ++renames;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  return renames;
+}
+
+// Eleven entries, one rewrite: a big file is read and written once, not once per entry.
+TEST_P(Registration, RewritesTheFileOnce) {
+  TempFolder system;
+  const std::string file = ServiceFilePath(system.Path());
+  WriteBytes(file, GetParam().bytes);
+  const std::unique_ptr<IniFiles> ini = PortableIniFiles();
+  EXPECT_EQ(RewritesDuring(system.Path(), [&] { RegisterProviderService(*ini, system.Path()); }),
+            1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, Registration, ::testing::ValuesIn(kServiceFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -207,6 +237,32 @@ INSTANTIATE_TEST_SUITE_P(Ways, UnwritableServiceFile,
                            return std::string(std::get<0>(info.param).name) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// A service file of gigabytes would hold the window while it is read and written; one over
+// the limit is neither read nor written, and the reason reaches the window.
+TEST(HugeServiceFile, IsLeftAsItIsWithTheReason) {
+  TempFolder system;
+  const std::string file = ServiceFilePath(system.Path());
+  WriteBytes(file, Joined(kInstalled, "\r\n"));
+  // A sparse tail of zero bytes: as big as the limit and one byte more, on no disk space.
+  ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(kServiceFileSizeLimit + 1)), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  try {
+    RegisterProviderService(*PortableIniFiles(), system.Path());
+    ADD_FAILURE() << "no reason given";
+  } catch (const ServiceFileError& error) {
+    EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("64 MB"), std::string::npos) << error.what();
+  }
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
+}
 
 }  // namespace
 }  // namespace corvane::testing
