@@ -1,7 +1,9 @@
 #include "ui/accessible_names.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +13,15 @@ namespace {
 
 QWidget* Find(QWidget& window, const char* name) {
   return window.findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+// A combo box's text part is a control of its own to assistive technology; it says the
+// same as its box.
+void SetName(QWidget& control, const QString& name) {
+  control.setAccessibleName(name);
+  if (auto* combo = qobject_cast<QComboBox*>(&control)) {
+    if (QLineEdit* text = combo->lineEdit()) text->setAccessibleName(name);
+  }
 }
 
 void Describe(QWidget& window, const char* name, const char* description) {
@@ -26,7 +37,7 @@ void NameAfterLabel(QWidget& window, const char* labelName, const char* controlN
   QWidget* control = Find(window, controlName);
   if (!label || !control) return;
   label->setBuddy(control);
-  control->setAccessibleName(SpokenCaption(label->text()));
+  SetName(*control, SpokenCaption(label->text()));
   if (description) control->setAccessibleDescription(QString::fromLatin1(description));
 }
 
@@ -95,7 +106,7 @@ void NameSearchValues(QWidget& window) {
     upper->setAccessibleName(parts.size() > 1 ? parts.last() : QStringLiteral("Upper Value"));
   }
   if (QWidget* overlay = Find(window, "OverlayList")) {
-    overlay->setAccessibleName(parts.first());
+    SetName(*overlay, parts.first());
     overlay->setAccessibleDescription(QStringLiteral("The overlay values found in the phonebook"));
   }
 }

@@ -51,12 +51,15 @@ void SetBackground(QWidget* widget, const QColor& colour) {
   widget->setAutoFillBackground(true);
 }
 
-QPixmap RenderPicture(const QString& resource, QSize size) {
-  QPixmap pixmap(size);
+// Drawn for the screen's pixels, not the layout's: at 200 % a picture drawn at its laid-out
+// size would be stretched and blurred.
+QPixmap RenderPicture(const QString& resource, QSize size, qreal pixelRatio) {
+  QPixmap pixmap(size * pixelRatio);
+  pixmap.setDevicePixelRatio(pixelRatio);
   pixmap.fill(Qt::transparent);
   QSvgRenderer renderer(resource);
   QPainter painter(&pixmap);
-  renderer.render(&painter);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
   return pixmap;
 }
 
@@ -122,7 +125,8 @@ void AddWizard::CreateControls() {
     auto* label = new QLabel(this);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(TwipsRect(80, top, 1710, 1710));
-    label->setPixmap(RenderPicture(QString::fromLatin1(resource), label->size()));
+    label->setPixmap(
+        RenderPicture(QString::fromLatin1(resource), label->size(), label->devicePixelRatioF()));
     return label;
   };
   Picture2 = picture("Picture2", ":/wizard/picture2.svg", 30);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <algorithm>
 
 namespace corvane {
@@ -81,6 +82,17 @@ bool VisibleFocusChain::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
+void TakeKeyboardBack(QWidget& window) {
+  QTimer::singleShot(100, &window, [target = QPointer<QWidget>(&window)] {
+    if (!target || !target->isVisible() || target->isActiveWindow()) return;
+    if (QApplication::activeWindow()) return;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != target) return;
+    target->activateWindow();
+    QApplication::setActiveWindow(target);
+  });
+}
+
 FocusReturn::FocusReturn(QWidget& window) : window_(&window) {
   QWidget* focus = QApplication::focusWidget();
   if (!focus || focus->window() != &window) focus = window.focusWidget();
@@ -90,8 +102,11 @@ FocusReturn::FocusReturn(QWidget& window) : window_(&window) {
 FocusReturn::~FocusReturn() {
   if (!window_ || !control_) return;
   if (!control_->isVisibleTo(window_) || !control_->isEnabled()) return;
-  if (window_->isVisible()) window_->activateWindow();
   control_->setFocus(Qt::OtherFocusReason);
+  if (window_->isVisible()) {
+    window_->activateWindow();
+    TakeKeyboardBack(*window_);
+  }
 }
 
 }  // namespace corvane

@@ -42,6 +42,13 @@ class VisibleFocusChain : public QObject {
   bool updating_ = false;
 };
 
+// Asks for the keyboard for window once the window system has shown it again (after a hide
+// and show, or after a modal window closed). The window manager can give the X focus to a
+// window before Qt has it mapped; Qt then takes the window for inactive, keys still arrive
+// but the focus Tab moves is one a screen reader never hears of. While no other window of
+// the program is active, window is.
+void TakeKeyboardBack(QWidget& window);
+
 // Gives the focus back, when it goes out of scope, to the control of window that had it when
 // it was made: a modal window (a message box, a dialog, the wizard) takes the focus with it
 // and the window system does not always hand it back to the same control. What the opener

@@ -15,6 +15,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 
@@ -123,6 +124,7 @@ void MainWindow::ExpandForEdit() {
   CenterForm(*this);
   state.EditExpanded = true;
   show();
+  TakeKeyboardBack(*this);
 }
 
 void MainWindow::ExpandForAdvanced() {
@@ -140,6 +142,7 @@ void MainWindow::ExpandForAdvanced() {
   SetWindowHeightTwips(WindowHeightTwips() * 1.36);
   CenterForm(*this);
   show();
+  TakeKeyboardBack(*this);
   state.AdvancedExpanded = true;
   SetTopTwips(CancelNew, TopTwips(Logic) + 900);
   SetTopTwips(ApplyNewData, TopTwips(Logic) + 900);

@@ -187,6 +187,7 @@ void MainWindow::FieldChoice() {
     SearchValue->clear();
     {
       const FocusReturn focusBack(*this);
+      TakeKeyboardBack(window);
       RunModal(window);
     }
     SearchValue->setText(ToQt(state.CategoryFlags));

@@ -42,6 +42,14 @@ class PictureIconEngine final : public QIconEngine {
     return drawn;
   }
 
+  // Drawn at the screen's own resolution, so the icon stays sharp at any scale.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                       qreal scale) override {
+    QPixmap drawn = pixmap(size * scale, mode, state);
+    drawn.setDevicePixelRatio(scale);
+    return drawn;
+  }
+
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
   QString key() const override { return QStringLiteral("corvane-picture"); }
