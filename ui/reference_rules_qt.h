@@ -28,7 +28,11 @@ inline int ListedRow(const QStringList& listed, const QString& name) {
   const std::optional<std::size_t> row = FindListedName(
       static_cast<std::size_t>(listed.size()),
       [&](std::size_t at) { return listed[static_cast<qsizetype>(at)]; }, name,
-      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; });
+      // Letter case folds one character to one, so texts of other lengths never match; the
+      // length decides for nearly every entry of a long list before the slower comparison.
+      [](const QString& a, const QString& b) {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+      });
   return row ? static_cast<int>(*row) : -1;
 }
 
