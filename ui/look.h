@@ -8,6 +8,10 @@
 // place and size its control is given, and none is cut.
 
 #include <QFont>
+#include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QString>
 
@@ -26,6 +30,43 @@ inline QFont ClassicFont(const QString& family, qreal pointSize, bool bold = fal
   return font;
 }
 
+// One of a style's own icons, read from the style when it is first drawn or measured. The
+// menu bar asks for its extension button's icon when it is made; reading it then would load
+// every image format plugin at start-up, for a button that shows only when the menu bar is
+// too narrow for its menus, which the File menu alone never is.
+class DeferredStyleIcon final : public QIconEngine {
+ public:
+  DeferredStyleIcon(QStyle* style, QStyle::StandardPixmap which) : style_(style), which_(which) {}
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Icon().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QString key() const override { return QStringLiteral("corvane-deferred-style-icon"); }
+  QIconEngine* clone() const override { return new DeferredStyleIcon(*this); }
+
+ private:
+  const QIcon& Icon() {
+    if (!read_) {
+      read_ = true;
+      if (style_) icon_ = style_->standardIcon(which_);
+    }
+    return icon_;
+  }
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  bool read_ = false;
+  QIcon icon_;
+};
+
 // The "Windows" style with 3 pixels between a check box's or option button's indicator and
 // its text instead of 6: "Last, First" is given 67 pixels and must end clear of the option
 // beside it, focus frame included.
@@ -40,6 +81,13 @@ class ClassicStyle : public QProxyStyle {
     if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
       return kIndicatorSpacing;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                     const QWidget* widget = nullptr) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
+      return QIcon(new DeferredStyleIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
   }
 };
 
