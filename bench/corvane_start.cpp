@@ -4,7 +4,8 @@
 //   corvane_start browse REPORT_FD STORE  the phonebook file dialog opened twice from the editor
 //                                         once the program is idle: ms to each first paint
 //   corvane_start apply REPORT_FD STORE   a new reference typed into the editor and applied:
-//                                         ms from the click to the window completely drawn
+//                                         ms from the click to the window completely drawn,
+//                                         and ms spent in the click's handler
 // Controls are found by their objectName and driven as a user drives them.
 
 #include <QAbstractButton>
@@ -85,9 +86,14 @@ void ApplyNewReference(QWidget* window, int fd) {
   QTimer::singleShot(100, window, [=] {
     auto* watch = new PaintWatch(window);
     auto began = std::make_shared<double>(0);
-    watch->Arm([=] { ReportAndExit(fd, std::to_string(NowMs() - *began)); });
+    auto handled = std::make_shared<double>(0);
+    // The whole pause, and the part of it spent in the click's own handler.
+    watch->Arm([=] {
+      ReportAndExit(fd, std::to_string(NowMs() - *began) + " " + std::to_string(*handled));
+    });
     *began = NowMs();
     Control<QPushButton>(window, "ApplyNewData")->click();
+    *handled = NowMs() - *began;
   });
 }
 
