@@ -3,14 +3,35 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/program.h"
 #include "platform/qt/text_codec.h"
 #include "platform/settings_store.h"
 #include "ui/app_state.h"
 
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
+
 int main(int argc, char** argv) {
+  // Answered before Qt starts, so that they need no display. Every other argument goes to Qt
+  // as before.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "Usage: corvane [--help | --version]\n"
+          "Keeps the address-book references that the provider offers to messaging programs.\n"
+          "Without options the main window opens. The command line: corvane-cli --help.\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("corvane %s\n", CORVANE_VERSION);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   corvane::PrepareApplication(app);
   // Window managers and Wayland compositors match the window to the installed desktop entry,

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "app/cli/reference_report.h"
 #include "messaging/service_registration.h"
+#include "platform/ini_files.h"
 #include "platform/isam_library.h"
 #include "platform/program_starter.h"
 #include "platform/qt/dialogs.h"
@@ -41,7 +43,13 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
                           accessText,
                           [] { RegisterProviderService(); },
                           std::move(endProgram),
-                          [](QDialog& window) { window.exec(); }};
+                          [](QDialog& window) { window.exec(); },
+                          [&](const std::string& name) {
+                            std::unique_ptr<IniFiles> ini = NativeIniFiles();
+                            const ReportSources sources{references, *isam, DescribeIsamLibrary(),
+                                                        accessText, *ini,  SystemDirectory()};
+                            return ReportText(CheckReference(sources, name));
+                          }};
   MainWindow window(services);
   if (windowCreated) windowCreated(window);
   window.Load();

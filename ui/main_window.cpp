@@ -31,6 +31,7 @@
 #include "ui/look.h"
 #include "ui/reference_rules_qt.h"
 #include "ui/toolbar_button.h"
+#include "ui/tools_menu.h"
 #include "ui/twips.h"
 
 namespace corvane {
@@ -244,6 +245,7 @@ void MainWindow::CreateControls() {
   mFileAdvanced = item("mFileAdvanced", "&Advanced Filtering");
   separator("hold03");
   mFileExit = item("mFileExit", "E&xit");
+  new ToolsMenu(*this, *menuBar());
 
   // Every command from the keyboard: the menu shows each shortcut beside its caption.
   mFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));

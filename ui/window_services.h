@@ -34,6 +34,9 @@ struct WindowServices {
   // Shows the wizard or the Categories window modally and returns once it has closed. Empty:
   // QDialog::exec. A test's scripts the window in place of the user, nested as exec nests.
   std::function<void(QDialog&)> runModal;
+  // The Tools menu's test of a reference: the check's report, as text, for the stored
+  // reference of that name. Empty: the menu says that no test is available.
+  std::function<std::string(const std::string& name)> checkReference;
 };
 
 }  // namespace corvane

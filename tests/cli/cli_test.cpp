@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -246,13 +247,28 @@ TEST(CorvaneCli, RegisterAndCheckReportThroughTheirStatus) {
 
 #ifndef _WIN32
 TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
-  const std::string store = testing::CliFolder().File("x.sqlite3");
+  testing::CliFolder folder;
+  const std::string store = folder.File("x.sqlite3");
   const std::string program = CORVANE_CLI_PROGRAM;
   EXPECT_EQ(std::system((program + " --version >/dev/null").c_str()), 0);
   EXPECT_EQ(
       WEXITSTATUS(std::system((program + " --store " + store + " nothing 2>/dev/null").c_str())),
       2);
   EXPECT_EQ(WEXITSTATUS(std::system((program + " --store " + store + " list").c_str())), 0);
+}
+#endif
+
+#ifdef CORVANE_PROGRAM
+TEST(CorvaneProgram, AnswersHelpAndVersionWithoutADisplay) {
+  const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  testing::CliFolder folder;
+  const std::string out = folder.File("out.txt");
+  EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --version >" + out).c_str()), 0);
+  std::ifstream version(out);
+  std::string line;
+  std::getline(version, line);
+  EXPECT_EQ(line, "corvane " CORVANE_VERSION);
+  EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --help >/dev/null").c_str()), 0);
 }
 #endif
 

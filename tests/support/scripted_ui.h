@@ -134,6 +134,8 @@ struct ScriptedWindowServices {
   IsamLibrary* isam = &missingIsam;
   int registrations = 0;
   int endProgramCalls = 0;
+  // The Tools menu's test of a reference; empty: none available.
+  std::function<std::string(const std::string&)> checkReference;
 
   WindowServices Services() {
     return WindowServices{state,
@@ -146,7 +148,8 @@ struct ScriptedWindowServices {
                           "",
                           [this] { ++registrations; },
                           [this] { ++endProgramCalls; },
-                          [this](QDialog& window) { modals.Run(window); }};
+                          [this](QDialog& window) { modals.Run(window); },
+                          checkReference};
   }
 
   // A listed reference with the wizard's nine values.

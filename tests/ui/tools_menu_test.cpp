@@ -1,0 +1,177 @@
+// The Tools menu beside File: the test of the selected reference in a dialog whose report
+// can be copied, and the export and import of registry files through the file dialog and
+// message box seams. The File menu keeps its items.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "main_window_fixture.h"
+#include "store/registry_file.h"
+
+namespace corvane::testing {
+namespace {
+
+class ToolsMenuTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("corvane-tools-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override {
+    MainWindowTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+
+  MainWindow& StartWithCheck() {
+    WindowServices wired = services.Services();
+    wired.checkReference = [this](const std::string& name) {
+      checked.push_back(name);
+      return "Check of the reference \"" + name + "\"\nOK       Stored values: fine.\n";
+    };
+    window = std::make_unique<MainWindow>(wired);
+    window->Load();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+  void Trigger(const char* action) { Control<QAction>(*window, action)->trigger(); }
+  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+
+  std::filesystem::path folder_;
+  std::vector<std::string> checked;
+};
+
+TEST_F(ToolsMenuTest, ToolsStandsBesideFileWithItsThreeItems) {
+  Store({"Office"});
+  StartWithCheck();
+  const QList<QAction*> menus = window->menuBar()->actions();
+  ASSERT_EQ(menus.size(), 2);
+  EXPECT_EQ(menus[0]->text(), "&File");
+  EXPECT_EQ(menus[1]->text(), "&Tools");
+  QStringList items;
+  for (QAction* action : Control<QMenu>(*window, "mTools")->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  EXPECT_EQ(items, (QStringList{"&Test Selected Reference...", "&Export References...",
+                                "&Import References..."}));
+  EXPECT_EQ(Control<QMenu>(*window, "mFile")->actions().size(), 9);
+}
+
+TEST_F(ToolsMenuTest, TheReportOfTheSelectedReferenceCanBeCopied) {
+  Store({"Office", "Home"});
+  StartWithCheck();
+  const std::vector<QString> entries = ListEntries();
+  window->SelectListEntry(
+      static_cast<int>(std::find(entries.begin(), entries.end(), "Home") - entries.begin()));
+  QString shown;
+  modals.OnModal([&](QDialog& dialog) {
+    shown = Control<QPlainTextEdit>(dialog, "ReportText")->toPlainText();
+    EXPECT_TRUE(Control<QPlainTextEdit>(dialog, "ReportText")->isReadOnly());
+    QTest::mouseClick(Control<QPushButton>(dialog, "CopyReport"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(dialog, "CloseReport"), Qt::LeftButton);
+  });
+  Trigger("mToolsTest");
+  EXPECT_EQ(checked, std::vector<std::string>{"Home"});
+  EXPECT_EQ(shown, "Check of the reference \"Home\"\nOK       Stored values: fine.\n");
+  EXPECT_EQ(QApplication::clipboard()->text(), shown);
+  EXPECT_EQ(modals.names, std::vector<QString>{"ReportDialog"});
+}
+
+TEST_F(ToolsMenuTest, WithoutASelectionTheTestSaysWhatToDo) {
+  Store({"Office"});
+  StartWithCheck();
+  Control<QListWidget>(*window, "ExistingABList")->clearSelection();
+  Trigger("mToolsTest");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].text, "Please select the reference to test in the list.");
+  EXPECT_EQ(modals.opened, 0);
+}
+
+TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
+  Store({"Office", "Home"});
+  StartWithCheck();
+  const std::string file = File("refs.reg");
+  services.fileDialogs.answers.push_back(QString::fromStdString(file));
+  Trigger("mToolsExport");
+  ASSERT_EQ(services.fileDialogs.requests.size(), 1u);
+  EXPECT_EQ(services.fileDialogs.requests[0].filter, "Registry Files (*.reg)|*.reg");
+  EXPECT_TRUE(services.fileDialogs.requests[0].saveStyle);
+  std::string error;
+  auto contents = ParseRegistryFile(ReadWholeFile(file, error).value_or(""), error);
+  ASSERT_TRUE(contents) << error;
+  ASSERT_EQ(contents->references.size(), 2u);
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Information);
+
+  // Cancelled: nothing is written and nothing is said.
+  std::filesystem::remove(file);
+  Trigger("mToolsExport");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(services.messages.shown.size(), 1u);
+}
+
+TEST_F(ToolsMenuTest, ImportShowsWhatItWillDoAndWritesOnlyOnYes) {
+  Store({"Office"});
+  // The file: Office with another path, and a new reference.
+  MemorySettingsStore other;
+  ReferenceStore source(other);
+  source.WriteWizardReference("Office", "/other/~phone.isd", "4", "F L");
+  source.WriteWizardReference("Branch", "/branch/~phone.isd", "1", "L, F");
+  std::string error;
+  const std::string file = File("in.reg");
+  ASSERT_TRUE(
+      WriteWholeFile(file, RegistryFileBytes(*CollectReferences(source, {}, error)), error));
+  StartWithCheck();
+
+  struct Case {
+    MessageAnswer answer;
+    std::vector<QString> list;
+    std::string officePath;
+  };
+  for (const Case& c : {Case{MessageAnswer::No, {"Office"}, "/data/Office/~phone.isd"},
+                        Case{MessageAnswer::Yes, {"Office", "Branch"}, "/other/~phone.isd"}}) {
+    services.messages.shown.clear();
+    services.fileDialogs.answers.push_back(QString::fromStdString(file));
+    services.messages.answers.push_back(c.answer);
+    Trigger("mToolsImport");
+    ASSERT_GE(services.messages.shown.size(), 1u);
+    EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(services.messages.shown[0].text,
+              QString::fromStdString("Import these references from " + file +
+                                     "?\n\nAdd \"Branch\"\nReplace \"Office\"\n"));
+    EXPECT_EQ(ListEntries(), c.list);
+    EXPECT_EQ(services.references.ReadKey("Office", "Path"), c.officePath);
+  }
+  // The shown Office was loaded again with its new values.
+  EXPECT_EQ(SelectedRow(), 0);
+  EXPECT_EQ(Control<QLineEdit>(*window, "TBPath")->text(), "/other/~phone.isd");
+}
+
+TEST_F(ToolsMenuTest, AFaultyFileIsRefusedAndChangesNothing) {
+  Store({"Office"});
+  StartWithCheck();
+  const std::string file = File("bad.reg");
+  std::ofstream(file, std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program "
+         "Settings\\NIMBRA\\Address Books\\Office]\r\n\"DisplayName\"=\"Office\"\r\n"
+         "\"Path\"=\"/x/~phone.isd\"\r\n\"EmailField\"=\"25\"\r\n";
+  services.fileDialogs.answers.push_back(QString::fromStdString(file));
+  services.store.log.clear();
+  Trigger("mToolsImport");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(services.messages.shown[0].text.startsWith("Nothing was imported:"));
+  EXPECT_TRUE(services.store.log.empty());
+  EXPECT_EQ(services.references.ReadKey("Office", "Path"), "/data/Office/~phone.isd");
+}
+
+}  // namespace
+}  // namespace corvane::testing
