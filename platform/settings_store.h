@@ -83,7 +83,10 @@ std::string NamesProblem(const std::string& application, const std::string& sect
 std::unique_ptr<SettingsStore> OpenUserSettingsStore();
 
 #ifndef _WIN32
-// $XDG_CONFIG_HOME/corvane/settings.sqlite3, or ~/.config/corvane/settings.sqlite3.
+// $XDG_CONFIG_HOME/corvane/settings.sqlite3, or ~/.config/corvane/settings.sqlite3, where
+// ~ is HOME when it is an absolute path and the account's home from the system otherwise.
+// The user's store creates its folders only inside that existing folder. Empty when the
+// account has no home.
 std::string DefaultSettingsStorePath();
 // The portable store in the given file. Nothing is created until the first write.
 std::unique_ptr<SettingsStore> OpenSqliteSettingsStore(const std::string& path);

@@ -182,12 +182,21 @@ bool PathExists(const std::string& path, bool* isFolder = nullptr) {
 }
 
 // Creates the folders above file that are missing, readable by the user alone: the store
-// is the user's own.
-void CreateFoldersFor(const std::string& file) {
+// is the user's own. Below a given folder only: that folder (the home) must exist, since a
+// home that is missing is a mistake of the environment, not a folder to make, as root
+// least of all.
+void CreateFoldersFor(const std::string& file, const std::string& below) {
   const std::size_t slash = file.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return;
   const std::string folder = file.substr(0, slash);
-  for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+  bool isFolder = false;
+  if (!below.empty() && (!PathExists(below, &isFolder) || !isFolder)) {
+    throw StoreError("The settings could not be saved in " + file + ": the folder " + below +
+                     " does not exist.");
+  }
+  const std::size_t first =
+      below.empty() || folder.compare(0, below.size() + 1, below + "/") != 0 ? 1 : below.size() + 1;
+  for (std::size_t end = folder.find('/', first);; end = folder.find('/', end + 1)) {
     const std::string level = folder.substr(0, end);
     if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) {
       throw StoreError("The settings could not be saved in " + file + ": the folder " + level +
@@ -195,16 +204,40 @@ void CreateFoldersFor(const std::string& file) {
     }
     if (end == std::string::npos) break;
   }
-  bool isFolder = false;
   if (!PathExists(folder, &isFolder) || !isFolder) {
     throw StoreError("The settings could not be saved in " + file + ": " + folder +
                      " is not a folder.");
   }
 }
 
+struct StoreLocation {
+  std::string path;
+  std::string createBelow;  // the folder that must exist already
+};
+
+// A HOME that is not an absolute path would put the store below whatever folder the
+// program was started in; then the account's home as the system records it counts.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  const passwd* user = getpwuid(getuid());
+  return user && user->pw_dir && user->pw_dir[0] == '/' ? user->pw_dir : std::string();
+}
+
+StoreLocation UserStoreLocation() {
+  // XDG: a relative XDG_CONFIG_HOME is to be ignored.
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/')
+    return {std::string(config) + "/corvane/settings.sqlite3", config};
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return {home + "/.config/corvane/settings.sqlite3", home};
+}
+
 }  // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(std::string path) : path_(std::move(path)) {}
+SqliteSettingsStore::SqliteSettingsStore(std::string path, std::string createBelow)
+    : path_(std::move(path)), createBelow_(std::move(createBelow)) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() { Close(); }
 
@@ -288,13 +321,16 @@ bool SqliteSettingsStore::OpenForReading() const {
 void SqliteSettingsStore::OpenForWriting() {
   if (db_ && ready_for_writing_) return;
   if (!db_) {
+    if (path_.empty()) {
+      throw StoreError("The settings could not be saved: this account has no home folder.");
+    }
     bool isFolder = false;
     const bool exists = PathExists(path_, &isFolder);
     if (exists && isFolder) {
       throw StoreError("The settings could not be saved in " + path_ +
                        ": it is a folder, not a file.");
     }
-    if (!exists) CreateFoldersFor(path_);
+    if (!exists) CreateFoldersFor(path_, createBelow_);
     if (!Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)) {
       throw StoreError(problem_.empty() ? "The settings could not be saved in " + path_ + "."
                                         : problem_);
@@ -534,29 +570,16 @@ std::string SqliteSettingsStore::Problem() const {
   return problem_;
 }
 
-std::string DefaultSettingsStorePath() {
-  // XDG: a relative XDG_CONFIG_HOME is to be ignored.
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::string folder;
-  if (config && config[0] == '/') {
-    folder = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      const passwd* user = getpwuid(getuid());
-      home = user ? user->pw_dir : "";
-    }
-    folder = std::string(home) + "/.config";
-  }
-  return folder + "/corvane/settings.sqlite3";
-}
+std::string DefaultSettingsStorePath() { return UserStoreLocation().path; }
 
 std::unique_ptr<SettingsStore> OpenSqliteSettingsStore(const std::string& path) {
   return std::make_unique<SqliteSettingsStore>(path);
 }
 
 std::unique_ptr<SettingsStore> OpenUserSettingsStore() {
-  return OpenSqliteSettingsStore(DefaultSettingsStorePath());
+  StoreLocation location = UserStoreLocation();
+  return std::make_unique<SqliteSettingsStore>(std::move(location.path),
+                                               std::move(location.createBelow));
 }
 
 }  // namespace corvane

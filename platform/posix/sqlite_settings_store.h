@@ -18,9 +18,10 @@ namespace corvane {
 
 class SqliteSettingsStore final : public SettingsStore {
  public:
-  // Opens nothing yet: a store file that does not exist is created, with its folder, by
-  // the first write, and reads before that give the callers' defaults.
-  explicit SqliteSettingsStore(std::string path);
+  // Opens nothing yet: a store file that does not exist is created, with its folders, by
+  // the first write, and reads before that give the callers' defaults. With createBelow,
+  // only folders inside that folder are created, and it must exist.
+  explicit SqliteSettingsStore(std::string path, std::string createBelow = {});
   ~SqliteSettingsStore() override;
   SqliteSettingsStore(const SqliteSettingsStore&) = delete;
   SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -69,6 +70,7 @@ class SqliteSettingsStore final : public SettingsStore {
   [[noreturn]] void Fail(const char* doing, int code) const;
 
   std::string path_;
+  std::string createBelow_;
   mutable sqlite3* db_ = nullptr;
   mutable std::array<sqlite3_stmt*, kStatementCount> statements_{};
   mutable std::string problem_;

@@ -16,10 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/posix/sqlite_settings_store.h"
 #include "settings_store_test_support.h"
 
 namespace corvane {
@@ -414,35 +417,104 @@ TEST(SqliteStore, SubsectionsWithValueMatchListAndRead) {
 struct StorePathCase {
   const char* name;
   const char* xdgConfigHome;  // nullptr: unset
-  const char* expected;
+  const char* home;
+  const char* expected;  // nullptr: below the account's home as the system records it
 };
 
 const StorePathCase kStorePaths[] = {
-    {"XdgConfigHome", "/srv/config", "/srv/config/corvane/settings.sqlite3"},
-    {"Unset", nullptr, "/home/someone/.config/corvane/settings.sqlite3"},
-    {"Empty", "", "/home/someone/.config/corvane/settings.sqlite3"},
-    {"RelativeIsIgnored", "config", "/home/someone/.config/corvane/settings.sqlite3"},
+    {"XdgConfigHome", "/srv/config", "/home/someone", "/srv/config/corvane/settings.sqlite3"},
+    {"Unset", nullptr, "/home/someone", "/home/someone/.config/corvane/settings.sqlite3"},
+    {"Empty", "", "/home/someone", "/home/someone/.config/corvane/settings.sqlite3"},
+    {"RelativeIsIgnored", "config", "/home/someone",
+     "/home/someone/.config/corvane/settings.sqlite3"},
+    // Not below the folder the program happens to start in.
+    {"RelativeHome", nullptr, "someone", nullptr},
+    {"EmptyHome", nullptr, "", nullptr},
+};
+
+// Sets HOME and XDG_CONFIG_HOME (nullptr: unset) for one test and puts them back after.
+class Environment {
+ public:
+  Environment(const char* home, const char* config) {
+    for (auto& [name, saved] : saved_) {
+      const char* value = std::getenv(name);
+      saved = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    Set("HOME", home);
+    Set("XDG_CONFIG_HOME", config);
+  }
+  ~Environment() {
+    for (const auto& [name, saved] : saved_) Set(name, saved ? saved->c_str() : nullptr);
+  }
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+
+ private:
+  static void Set(const char* name, const char* value) {
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"HOME", {}},
+                                                                  {"XDG_CONFIG_HOME", {}}};
 };
 
 class DefaultStorePath : public ::testing::TestWithParam<StorePathCase> {};
 
 TEST_P(DefaultStorePath, FollowsXdg) {
-  const char* oldHome = std::getenv("HOME");
-  const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
-  const std::string savedHome = oldHome ? oldHome : "";
-  const std::string savedConfig = oldConfig ? oldConfig : "";
-  setenv("HOME", "/home/someone", 1);
-  if (GetParam().xdgConfigHome) {
-    setenv("XDG_CONFIG_HOME", GetParam().xdgConfigHome, 1);
-  } else {
-    unsetenv("XDG_CONFIG_HOME");
-  }
-  EXPECT_EQ(DefaultSettingsStorePath(), GetParam().expected);
-  oldHome ? setenv("HOME", savedHome.c_str(), 1) : unsetenv("HOME");
-  oldConfig ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+  const Environment environment(GetParam().home, GetParam().xdgConfigHome);
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string expected =
+      GetParam().expected ? GetParam().expected
+                          : std::string(account->pw_dir) + "/.config/corvane/settings.sqlite3";
+  EXPECT_EQ(DefaultSettingsStorePath(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environment, DefaultStorePath, ::testing::ValuesIn(kStorePaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user's store makes its own folders inside the home or XDG_CONFIG_HOME, but never that
+// folder itself: a missing one is a fault of the environment, and as root it would be made
+// anywhere.
+struct MissingHomeCase {
+  const char* name;
+  bool asXdgConfigHome;
+};
+
+class MissingHome : public ::testing::TestWithParam<MissingHomeCase> {};
+
+TEST_P(MissingHome, IsNeverCreated) {
+  TemporaryFolder folder;
+  const std::string missing = folder.Path() + "/missing";
+  const Environment environment(
+      GetParam().asXdgConfigHome ? folder.Path().c_str() : missing.c_str(),
+      GetParam().asXdgConfigHome ? missing.c_str() : nullptr);
+  const std::unique_ptr<SettingsStore> store = OpenUserSettingsStore();
+  try {
+    store->WriteValue("NIMBRA", "Main", "Corvane Wizard", "No");
+    ADD_FAILURE() << "written below a folder that does not exist";
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(Mentions(error.what(), missing + " does not exist")) << error.what();
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(store->ReadValue("NIMBRA", "Main", "Corvane Wizard", "Yes"), "Yes");
+}
+
+TEST_P(MissingHome, TheStoresOwnFoldersAreMadeInsideAnExistingOne) {
+  TemporaryFolder folder;
+  const std::string home = folder.Path() + "/home";
+  fs::create_directory(home);
+  const Environment environment(GetParam().asXdgConfigHome ? folder.Path().c_str() : home.c_str(),
+                                GetParam().asXdgConfigHome ? home.c_str() : nullptr);
+  OpenUserSettingsStore()->WriteValue("NIMBRA", "Main", "Corvane Wizard", "No");
+  const std::string file =
+      home + (GetParam().asXdgConfigHome ? "" : "/.config") + "/corvane/settings.sqlite3";
+  EXPECT_TRUE(fs::is_regular_file(file)) << file;
+  EXPECT_EQ(OpenSqliteSettingsStore(file)->ReadValue("NIMBRA", "Main", "Corvane Wizard", ""), "No");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, MissingHome,
+                         ::testing::Values(MissingHomeCase{"Home", false},
+                                           MissingHomeCase{"XdgConfigHome", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
