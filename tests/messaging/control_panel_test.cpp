@@ -71,9 +71,9 @@ class ControlPanelTest : public ::testing::Test {
   void SetUp() override {
     if (const char* path = std::getenv("PATH")) oldPath_ = path;
     if (const char* prefix = std::getenv("WINEPREFIX")) oldPrefix_ = prefix;
-    ::setenv("PATH", bin_.String().c_str(), 1);
+    ::setenv("PATH", bin_.Path().c_str(), 1);
     // A Wine prefix whose system directory has the mail control panel's file.
-    ::setenv("WINEPREFIX", prefix_.String().c_str(), 1);
+    ::setenv("WINEPREFIX", prefix_.Path().c_str(), 1);
     std::filesystem::create_directories(SystemFolder());
     WriteBytes(ControlPanelFile(), "");
   }

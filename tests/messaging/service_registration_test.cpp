@@ -121,11 +121,11 @@ class RegistrationTest
 TEST_P(RegistrationTest, WritesTheServiceOnce) {
   const auto& [implementation, registration] = GetParam();
   TempFolder system;
-  const std::string file = ServiceFilePath(system.String());
+  const std::string file = ServiceFilePath(system.Path());
   WriteBytes(file, registration.before);
   const std::unique_ptr<IniFiles> ini = implementation.make();
 
-  RegisterProviderService(*ini, system.String());
+  RegisterProviderService(*ini, system.Path());
   const std::string after = ReadBytes(file).value_or("<no file>");
   if (std::string(implementation.name) == "Portable" || registration.after == registration.before) {
     EXPECT_EQ(Visible(after), Visible(registration.after));
@@ -138,7 +138,7 @@ TEST_P(RegistrationTest, WritesTheServiceOnce) {
 #endif
 
   // Registered now: a second activation reads entry 1 and stops.
-  RegisterProviderService(*ini, system.String());
+  RegisterProviderService(*ini, system.Path());
   EXPECT_EQ(ReadBytes(file).value_or("<no file>"), after);
 }
 
@@ -187,18 +187,18 @@ TEST_P(RegistrationTest, AllEntriesAtOnceAreTheElevenSingleWrites) {
 class NoRegistrationTest : public ::testing::TestWithParam<Implementation> {
  protected:
   TempFolder system_;
-  std::string file_ = ServiceFilePath(system_.String());
+  std::string file_ = ServiceFilePath(system_.Path());
   std::unique_ptr<IniFiles> ini_ = GetParam().make();
 };
 
 TEST_P(NoRegistrationTest, MissingFileIsNeverCreated) {
-  RegisterProviderService(*ini_, system_.String());
+  RegisterProviderService(*ini_, system_.Path());
   EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 TEST_P(NoRegistrationTest, FolderOfTheFileNameIsNoFile) {
   std::filesystem::create_directory(file_);
-  RegisterProviderService(*ini_, system_.String());
+  RegisterProviderService(*ini_, system_.Path());
   EXPECT_TRUE(std::filesystem::is_directory(file_));
   EXPECT_TRUE(std::filesystem::is_empty(file_));
 }
@@ -210,7 +210,7 @@ TEST_P(NoRegistrationTest, HiddenOrSystemFileCountsAsMissing) {
     WriteBytes(file_, kInstalled);
     ASSERT_TRUE(SetFileAttributesA(file_.c_str(), attribute));
     ASSERT_EQ(GetFileAttributesA(file_.c_str()) & attribute, attribute);
-    RegisterProviderService(*ini_, system_.String());
+    RegisterProviderService(*ini_, system_.Path());
     SetFileAttributesA(file_.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadBytes(file_), kInstalled);
   }
@@ -225,14 +225,14 @@ INSTANTIATE_TEST_SUITE_P(Implementations, NoRegistrationTest,
 
 TEST(RegistrationFailureTest, ReadOnlyFileStaysAsItWas) {
   TempFolder system;
-  const std::string file = ServiceFilePath(system.String());
+  const std::string file = ServiceFilePath(system.Path());
   WriteBytes(file, kInstalled);
 #ifdef _WIN32
   ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY));
 #else
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
 #endif
-  RegisterProviderService(*PortableIniFiles(), system.String());
+  RegisterProviderService(*PortableIniFiles(), system.Path());
 #ifdef _WIN32
   SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
@@ -263,17 +263,17 @@ class OneFailingWrite : public IniFiles {
 
 TEST(RegistrationFailureTest, FailurePartWayIsCompletedByTheNextActivation) {
   TempFolder system;
-  const std::string file = ServiceFilePath(system.String());
+  const std::string file = ServiceFilePath(system.Path());
   WriteBytes(file, kInstalled);
   const std::unique_ptr<IniFiles> real = PortableIniFiles();
   OneFailingWrite failing(*real, 5);
 
-  RegisterProviderService(failing, system.String());
+  RegisterProviderService(failing, system.Path());
   EXPECT_EQ(ReadIniValue(*real, file, "Services", "DOVRENIXAB", "<none>"), "");
   EXPECT_EQ(ReadIniValue(*real, file, "DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "<none>"),
             "\\dovrenixab.dll");
 
-  RegisterProviderService(*real, system.String());
+  RegisterProviderService(*real, system.Path());
   EXPECT_EQ(Visible(ReadBytes(file).value_or("")), Visible(kRegistrationCases[0].after));
 }
 
@@ -307,9 +307,9 @@ TEST(PlatformRegistrationTest, RegistersInTheSystemDirectory) {
   const char* oldPrefix = std::getenv("WINEPREFIX");
   const std::optional<std::string> savedPrefix =
       oldPrefix ? std::optional<std::string>(oldPrefix) : std::nullopt;
-  ::setenv("WINEPREFIX", prefix.String().c_str(), 1);
-  std::filesystem::create_directories(prefix.Path() / "drive_c/windows/system32");
-  const std::string file = (prefix.Path() / "drive_c/windows/system32/mapisvc.inf").string();
+  ::setenv("WINEPREFIX", prefix.Path().c_str(), 1);
+  std::filesystem::create_directories(prefix.File("drive_c/windows/system32"));
+  const std::string file = prefix.File("drive_c/windows/system32/mapisvc.inf");
 #endif
   WriteBytes(file, kInstalled);
   RegisterProviderService();

@@ -14,7 +14,7 @@
 #endif
 
 #include "phonebook/category_names.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
@@ -227,7 +227,7 @@ TEST(ReadCategoryNames, BareFileNameReadsTheCurrentFolder) {
   TempFolder folder;
   folder.Write("~phone.ist", "Familie" + Z(43));
   const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
+  std::filesystem::current_path(folder.Path());
   const auto names = ReadCategoryNames("~phone.isd");
   std::filesystem::current_path(previous);
   EXPECT_EQ(names[0], "Familie");

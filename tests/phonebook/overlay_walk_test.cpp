@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isam_doubles.h"
+#include "support/isam_doubles.h"
 
 namespace corvane {
 namespace {

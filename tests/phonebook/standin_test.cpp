@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "isam/phonebook_builder.h"
-#include "isam_doubles.h"
 #include "phonebook/category_names.h"
 #include "phonebook/overlay_walk.h"
 #include "platform/isam_abi.h"
-#include "temp_folder.h"
+#include "support/isam_doubles.h"
+#include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
@@ -147,7 +147,7 @@ TEST(StandIn, CallsAfterAFailedOpenFailHarmlessly) {
       {"missing file", folder.File("gone"), 0, VMX_CANNOT_OPEN},
       {"empty name", "", 0, VMX_CANNOT_OPEN},
       {"not a phonebook", folder.File("notes"), 0, VMX_CANNOT_OPEN},
-      {"a folder", folder.path().string(), 0, VMX_CANNOT_OPEN},
+      {"a folder", folder.Path(), 0, VMX_CANNOT_OPEN},
       {"mode other than read only", phonebook.substr(0, phonebook.size() - 4), 1, VMX_BAD_MODE},
   };
   std::unique_ptr<IsamLibrary> library = StandIn();

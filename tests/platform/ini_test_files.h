@@ -1,7 +1,7 @@
 #pragma once
 
-// Small fixtures for the INI and service-file tests: a private folder that is removed
-// afterwards, and files written and read byte for byte.
+// Small fixtures for the INI and service-file tests: files written and read byte for byte
+// in a private folder (support/temp_folder.h).
 
 #include <atomic>
 #include <filesystem>
@@ -17,33 +17,9 @@
 #include <windows.h>
 #endif
 
+#include "support/temp_folder.h"
+
 namespace corvane::testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("corvane-ini-" + std::to_string(random()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  std::string String() const { return path_.string(); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);

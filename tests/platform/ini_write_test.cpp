@@ -151,7 +151,7 @@ TEST_F(IniWriteFailureTest, MissingFolderCreatesNothing) {
 }
 
 TEST_F(IniWriteFailureTest, FolderIsNoFile) {
-  EXPECT_FALSE(ini_->WriteString(folder_.String(), "A", "k", "2"));
+  EXPECT_FALSE(ini_->WriteString(folder_.Path(), "A", "k", "2"));
   EXPECT_TRUE(std::filesystem::is_directory(folder_.Path()));
 }
 

@@ -29,7 +29,8 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TemporaryFolder;
+using testing::FolderEntries;
+using testing::TempFolder;
 using testing::TestStore;
 
 std::string Contents(const std::string& path) {
@@ -39,13 +40,6 @@ std::string Contents(const std::string& path) {
 
 void Put(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 bool Mentions(const std::string& text, const std::string& part) {
@@ -69,7 +63,7 @@ bool PassesInChildProcess(const std::function<bool()>& check, bool asOrdinaryUse
 }
 
 TEST(SqliteStore, ReadsAndDeletesOfAMissingStoreCreateNothing) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string path = folder.Path() + "/config/corvane/settings.sqlite3";
   SqliteSettingsStore store(path);
   EXPECT_EQ(store.ReadValue("NIMBRA", "Main", "Corvane Wizard", "Yes"), "Yes");
@@ -77,7 +71,7 @@ TEST(SqliteStore, ReadsAndDeletesOfAMissingStoreCreateNothing) {
   store.DeleteValue("NIMBRA", "Main", "Corvane Wizard");
   store.DeleteSection("NIMBRA", "Address Books\\Office");
   EXPECT_EQ(store.Problem(), "");
-  EXPECT_TRUE(Entries(folder.Path()).empty());
+  EXPECT_TRUE(FolderEntries(folder.Path()).empty());
 }
 
 TEST(SqliteStore, TheFirstWriteCreatesThePrivateFolderAndAWalDatabase) {
@@ -131,11 +125,11 @@ class UnusableStoreFile : public ::testing::TestWithParam<UnusableFile> {};
 // Such a file is reported by Problem(), reads as empty, refuses every write and is never
 // rewritten or "repaired".
 TEST_P(UnusableStoreFile, IsReportedAndLeftByteIdentical) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string path = folder.Path() + "/settings.sqlite3";
   GetParam().make(path);
   const std::string before = Contents(path);
-  const std::vector<std::string> entries = Entries(folder.Path());
+  const std::vector<std::string> entries = FolderEntries(folder.Path());
   {
     SqliteSettingsStore store(path);
     const std::string problem = store.Problem();
@@ -157,14 +151,14 @@ TEST_P(UnusableStoreFile, IsReportedAndLeftByteIdentical) {
     }
   }
   EXPECT_EQ(Contents(path), before);
-  EXPECT_EQ(Entries(folder.Path()), entries);
+  EXPECT_EQ(FolderEntries(folder.Path()), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableStoreFile, ::testing::ValuesIn(kUnusableFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqliteStore, AFolderInPlaceOfTheFileIsReported) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string path = folder.Path() + "/settings.sqlite3";
   fs::create_directory(path);
   SqliteSettingsStore store(path);
@@ -175,7 +169,7 @@ TEST(SqliteStore, AFolderInPlaceOfTheFileIsReported) {
 // A folder that cannot be made (a file stands where it should be): the write fails with
 // the file's name, and nothing is left behind.
 TEST(SqliteStore, AWriteWhoseFolderCannotBeMadeFailsNamingTheFile) {
-  TemporaryFolder folder;
+  TempFolder folder;
   Put(folder.Path() + "/config", "not a folder");
   const std::string path = folder.Path() + "/config/corvane/settings.sqlite3";
   SqliteSettingsStore store(path);
@@ -204,7 +198,7 @@ class ReadOnlyStore : public ::testing::TestWithParam<ReadOnlyPlace> {};
 // The stored values still read; every change fails naming the file, and the file keeps
 // what it held.
 TEST_P(ReadOnlyStore, ReadsButRefusesChanges) {
-  TemporaryFolder top;
+  TempFolder top;
   const std::string folder = top.Path() + "/corvane";
   const std::string path = folder + "/settings.sqlite3";
   {

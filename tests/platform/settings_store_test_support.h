@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/settings_store.h"
+#include "support/temp_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -23,29 +24,6 @@
 #endif
 
 namespace corvane::testing {
-
-#ifndef _WIN32
-// A folder of its own below the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvane-store-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-#endif
 
 class TestStore {
  public:
@@ -73,7 +51,7 @@ class TestStore {
   std::string application_;
   RegistrySettingsStore store_;
 #else
-  TemporaryFolder folder_;
+  TempFolder folder_;
   std::string path_;
   std::string application_ = "NIMBRA";
   SqliteSettingsStore store_;

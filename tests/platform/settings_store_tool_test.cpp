@@ -89,7 +89,7 @@ const ToolCase kToolCases[] = {
 class SettingsTool : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(SettingsTool, RunsCommands) {
-  testing::TemporaryFolder folder;
+  testing::TempFolder folder;
   const std::string store = folder.Path() + "/config/corvane/settings.sqlite3";
   auto withStore = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--store", store});
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, SettingsTool, ::testing::ValuesIn(kToolCases)
 
 // A store it cannot use is an error for every command, never an empty store.
 TEST(SettingsToolErrors, AnUnusableStoreFailsNamingTheFile) {
-  testing::TemporaryFolder folder;
+  testing::TempFolder folder;
   const std::string store = folder.Path() + "/settings.sqlite3";
   std::ofstream(store) << "not a database, but somebody's notes\n";
   for (const std::vector<std::string>& command :

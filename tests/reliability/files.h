@@ -1,7 +1,8 @@
 #pragma once
 
-// Files for the reliability tests: a private folder, whole-file reads and writes, a folder's
-// listing, and a file or folder that this process cannot change, root included.
+// Files for the reliability tests: whole-file reads and writes, and a file or folder that
+// this process cannot change, root included. The private folder and a folder's listing are
+// support/temp_folder.h's.
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -18,29 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace corvane::testing {
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvane-reliability-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 inline std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -50,17 +31,6 @@ inline std::string ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The names in folder, sorted.
-inline std::vector<std::string> FolderEntries(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A file or folder made unchangeable until this object goes. The tests run as root, whom

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/memory_settings_store.h"
+#include "support/temp_folder.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -311,19 +312,10 @@ TEST(ListingFilter, OnePassKeepsWhatTheRestartWalkKeeps) {
 #ifndef _WIN32
 class SqliteReferences : public ::testing::Test {
  protected:
-  SqliteReferences() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvane-references-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    folder_ = pattern;
-    path_ = folder_ + "/settings.sqlite3";
-    store_ = OpenSqliteSettingsStore(path_);
-  }
-  ~SqliteReferences() override {
-    store_.reset();
-    std::filesystem::remove_all(folder_);
-  }
-  std::string folder_, path_;
+  SqliteReferences()
+      : path_(folder_.File("settings.sqlite3")), store_(OpenSqliteSettingsStore(path_)) {}
+  testing::TempFolder folder_;
+  std::string path_;
   std::unique_ptr<SettingsStore> store_;
 };
 

@@ -20,6 +20,7 @@
 #include "platform/program_starter.h"
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
+#include "support/isam_doubles.h"
 #include "support/memory_settings_store.h"
 #include "ui/app_state.h"
 #include "ui/window_services.h"
@@ -79,20 +80,6 @@ class ScriptedProgramStarter : public ProgramStarter {
   }
   bool succeed = true;
   int starts = 0;
-};
-
-// A library that is not there: every call fails, as the loader's fallback does.
-class MissingIsamLibrary : public IsamLibrary {
- public:
-  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
-    return -1;
-  }
-  int16_t VmxBOF(int32_t, int16_t) override { return -1; }
-  int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
-                 IsamExtraValue&) override {
-    return -1;
-  }
-  int16_t VmxClose(int32_t) override { return -1; }
 };
 
 // The modal seam: each window the program runs modally (the wizard, the Categories window)

@@ -28,57 +28,13 @@
 #include <vector>
 
 #include "support/controls.h"
+#include "support/list_entries.h"
 #include "support/scripted_ui.h"
 #include "ui/categories_window.h"
 #include "ui/editor_combo.h"
 #include "ui/main_window.h"
 
 namespace corvane::testing {
-
-// An ISAM library over a list of keys of index 5, kept in byte order as an index would be.
-// It opens only the file name it was given and logs every call.
-class FakeIsamLibrary : public IsamLibrary {
- public:
-  FakeIsamLibrary(std::string fileName, std::vector<std::string> keys)
-      : fileName_(std::move(fileName)), keys_(std::move(keys)) {
-    std::sort(keys_.begin(), keys_.end());
-  }
-  int16_t VmxOpen(std::string& fileName, int16_t, int16_t, int32_t& handle,
-                  const std::string&) override {
-    calls.push_back("open " + fileName);
-    if (fileName != fileName_) return 1;
-    handle = 7;
-    return 0;
-  }
-  int16_t VmxBOF(int32_t handle, int16_t) override {
-    calls.push_back("bof");
-    position_ = 0;
-    return handle == 7 ? 0 : 1;
-  }
-  int16_t VmxGet(int32_t handle, int16_t, int16_t operation, std::string& probe, std::string& key,
-                 std::string&, IsamExtraValue&) override {
-    calls.push_back(operation == 8193 ? "keyed" : "next");
-    if (handle != 7) return 1;
-    if (operation == 8193) {
-      position_ = static_cast<std::size_t>(std::lower_bound(keys_.begin(), keys_.end(), probe) -
-                                           keys_.begin());
-      return 0;
-    }
-    if (position_ >= keys_.size()) return 1;
-    key = keys_[position_++];
-    return 0;
-  }
-  int16_t VmxClose(int32_t) override {
-    calls.push_back("close");
-    return 0;
-  }
-  std::vector<std::string> calls;
-
- private:
-  std::string fileName_;
-  std::vector<std::string> keys_;
-  std::size_t position_ = 0;
-};
 
 // Opens the drop-down list of combo and picks the entry with this text, as with the mouse.
 inline void Choose(QComboBox* combo, const QString& text) {
@@ -109,12 +65,6 @@ inline void ClickBox(QCheckBox* box) {
   option.initFrom(box);
   const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
   QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
-inline std::vector<QString> Entries(const QComboBox* combo) {
-  std::vector<QString> texts;
-  for (int row = 0; row < combo->count(); ++row) texts.push_back(combo->itemText(row));
-  return texts;
 }
 
 class EditorTest : public ::testing::Test {
@@ -185,10 +135,7 @@ class EditorTest : public ::testing::Test {
     }
   }
   std::vector<QString> ListEntries() const {
-    std::vector<QString> texts;
-    for (int row = 0; row < Control<QListWidget>(*main, "ExistingABList")->count(); ++row)
-      texts.push_back(Control<QListWidget>(*main, "ExistingABList")->item(row)->text());
-    return texts;
+    return Entries(Control<QListWidget>(*main, "ExistingABList"));
   }
   QString ShownEntry() const {
     const auto selected = Control<QListWidget>(*main, "ExistingABList")->selectedItems();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/controls.h"
+#include "support/list_entries.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
@@ -69,11 +70,7 @@ class MainWindowTest : public ::testing::Test {
     return Control<QAbstractButton>(*window, "toolbutton", index);
   }
   std::vector<QString> ListEntries() const {
-    std::vector<QString> entries;
-    for (int row = 0; row < Control<QListWidget>(*window, "ExistingABList")->count(); ++row) {
-      entries.push_back(Control<QListWidget>(*window, "ExistingABList")->item(row)->text());
-    }
-    return entries;
+    return Entries(Control<QListWidget>(*window, "ExistingABList"));
   }
   int SelectedRow() const {
     const auto selected = Control<QListWidget>(*window, "ExistingABList")->selectedItems();

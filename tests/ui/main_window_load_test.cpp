@@ -10,12 +10,6 @@ namespace {
 
 using LoadTest = MainWindowTest;
 
-std::vector<QString> ComboEntries(const QComboBox* combo) {
-  std::vector<QString> entries;
-  for (int i = 0; i < combo->count(); ++i) entries.push_back(combo->itemText(i));
-  return entries;
-}
-
 TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows) {
   Store({"Clients", "Family", "Suppliers"});
   Create().Load();
@@ -29,13 +23,13 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
   EXPECT_EQ(SelectedRow(), 0);
   EXPECT_EQ(State().SelectedKey, "Clients");
 
-  EXPECT_EQ(ComboEntries(Control<QComboBox>(*window, "EmailType")),
+  EXPECT_EQ(Entries(Control<QComboBox>(*window, "EmailType")),
             (std::vector<QString>{"Compuserve", "FAX", "MSN", "SMTP"}));
   ASSERT_EQ(Control<QComboBox>(*window, "SearchField")->count(), 72);
   EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemText(0), QStringLiteral("LastName"));
   EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemData(0).toInt(), 0);
   EXPECT_EQ(Control<QComboBox>(*window, "SearchField")->itemData(71).toInt(), 82);
-  EXPECT_EQ(ComboEntries(Control<QComboBox>(*window, "Logic")),
+  EXPECT_EQ(Entries(Control<QComboBox>(*window, "Logic")),
             (std::vector<QString>{"Between", "Contains", "=", ">", "<", "<>"}));
 
   // The base geometry, read back from the window system.

@@ -21,6 +21,7 @@
 #include "platform/settings_store.h"
 #include "reliability/files.h"
 #include "support/controls.h"
+#include "support/list_entries.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
@@ -102,8 +103,8 @@ class StoreWindowTest : public ::testing::Test {
 
   std::vector<std::string> ListEntries() const {
     std::vector<std::string> entries;
-    for (int row = 0; row < Control<QListWidget>(*main, "ExistingABList")->count(); ++row) {
-      entries.push_back(FromQt(Control<QListWidget>(*main, "ExistingABList")->item(row)->text()));
+    for (const QString& entry : Entries(Control<QListWidget>(*main, "ExistingABList"))) {
+      entries.push_back(FromQt(entry));
     }
     return entries;
   }

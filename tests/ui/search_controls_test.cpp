@@ -82,14 +82,15 @@ TEST_F(SearchTest, TypedCharactersNeverReachFieldOrLogic) {
   EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->currentText(), "Blue");
 }
 
+// The phonebook's index 5, opened only under the name the reference's path gives.
 class OverlayTest : public SearchTest {
  protected:
   void SetUp() override {
-    isam = std::make_unique<FakeIsamLibrary>(
-        "/data/phone/~phone", std::vector<std::string>{"Red", "Blue", "Caf\xE9", "Blue", "Green"});
-    services.isam = isam.get();
+    index.onlyFile = "/data/phone/~phone";
+    services.isam = &isam;
   }
-  std::unique_ptr<FakeIsamLibrary> isam;
+  MemoryIndexIsam index{{"Blue", "Blue", "Caf\xE9", "Green", "Red"}};
+  LoggingIsam isam{index};
 };
 
 TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
@@ -177,12 +178,11 @@ class OverlayWithoutValues : public SearchTest,
                              public ::testing::WithParamInterface<EmptyWalkCase> {
  protected:
   void SetUp() override {
-    if (!GetParam().missingLibrary) {
-      isam = std::make_unique<FakeIsamLibrary>("/data/phone/~phone", std::vector<std::string>{});
-      services.isam = isam.get();
-    }
+    index.onlyFile = "/data/phone/~phone";
+    if (!GetParam().missingLibrary) services.isam = &isam;
   }
-  std::unique_ptr<FakeIsamLibrary> isam;
+  MemoryIndexIsam index{{}};
+  LoggingIsam isam{index};
 };
 
 TEST_P(OverlayWithoutValues, ShowsTheEmptyListWithTheFocus) {
@@ -196,9 +196,10 @@ TEST_P(OverlayWithoutValues, ShowsTheEmptyListWithTheFocus) {
   EXPECT_EQ(Focus(), Control<QComboBox>(*main, "OverlayList"));
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
   EXPECT_TRUE(services.messages.shown.empty());
-  if (isam) {
-    EXPECT_EQ(isam->calls,
-              (std::vector<std::string>{"open /data/phone/~phone", "bof", "next", "close"}));
+  if (!GetParam().missingLibrary) {
+    EXPECT_EQ(isam.open.fileName, "/data/phone/~phone");
+    EXPECT_EQ(isam.Operations(),
+              (std::vector<std::string>{"VmxOpen", "VmxBOF", "next read", "VmxClose"}));
   }
 }
 

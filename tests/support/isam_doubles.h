@@ -1,7 +1,8 @@
 #pragma once
 
-// ISAM library doubles for the overlay walk: a log of every call with the arguments it
-// received, and an index held in memory that behaves as the walk expects of the library.
+// ISAM library doubles for the overlay walk and the windows' look-ups: a log of every call
+// with the arguments it received, an index held in memory that behaves as the walk expects
+// of the library, and a library that is not there.
 
 #include <algorithm>
 #include <optional>
@@ -97,7 +98,7 @@ class MemoryIndexIsam : public IsamLibrary {
 
   int16_t VmxOpen(std::string& fileName, int16_t, int16_t, int32_t& handle,
                   const std::string&) override {
-    if (openFails) return 2;
+    if (openFails || (onlyFile && fileName != *onlyFile)) return 2;
     handle = kHandle;
     fileName += ".isd";
     return 0;
@@ -129,10 +130,25 @@ class MemoryIndexIsam : public IsamLibrary {
 
   std::vector<std::string> keys;
   bool openFails = false;
-  bool deliverAlways = false;  // every next read delivers the first key again
+  std::optional<std::string> onlyFile;  // when set, every other file name fails to open
+  bool deliverAlways = false;           // every next read delivers the first key again
 
  private:
   std::optional<std::size_t> position;
+};
+
+// A library that is not there: every call fails, as the loader's fallback does.
+class MissingIsamLibrary : public IsamLibrary {
+ public:
+  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
+    return -1;
+  }
+  int16_t VmxBOF(int32_t, int16_t) override { return -1; }
+  int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
+                 IsamExtraValue&) override {
+    return -1;
+  }
+  int16_t VmxClose(int32_t) override { return -1; }
 };
 
 }  // namespace corvane::testing
