@@ -7,12 +7,14 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
 
+#include "store/reference_checks.h"
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
 #include "ui/window_services.h"
@@ -181,6 +183,8 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   void HandleResize();
   void ApplyOwnSize(const QSize& size);
 
+  // A caption inside Frame2.
+  QLabel* FrameLabel(const char* name, const char* caption, QRect place);
   void CreateEditorControls();
   void CreateSearchControls();
   void SetTabOrder();
@@ -190,6 +194,8 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   void RunModal(QDialog& window);
 
   // Reference editor and search features.
+  // A failed check of Apply: its message, then the focus on the field concerned.
+  void RefuseEntry(const EntryProblem& problem);
   // The SearchField value Apply stores: empty, or the field number of the shown entry.
   std::string StoredSearchFieldText() const;
   // The search value Apply stores; for "Overlay" a value picked or typed in OverlayList.

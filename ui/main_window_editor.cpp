@@ -13,6 +13,7 @@
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
+#include "store/reference_checks.h"
 #include "store/reference_rules.h"
 #include "store/reference_store.h"
 #include "ui/editor_combo.h"
@@ -26,43 +27,42 @@ namespace corvane {
 namespace {
 
 constexpr char kDescriptionPrompt[] = "Please Enter a Description.";
-constexpr char kUpdateQuestion[] =
-    "This reference has already been used ... The information will be updated ... Continue?";
 
 }  // namespace
 
+QLabel* MainWindow::FrameLabel(const char* name, const char* caption, QRect place) {
+  auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(place);
+  // Top-aligned, so that a caption longer than its label is cut at the bottom, never at the
+  // top.
+  control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return control;
+}
+
 void MainWindow::CreateEditorControls() {
-  auto label = [this](const char* name, const char* caption, QRect place) {
-    auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(place);
-    // Top-aligned, so that a caption longer than its label is cut at the bottom, never at
-    // the top.
-    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return control;
-  };
-  Label6 = label("Label6", "Location of the Referenced Nimbra32 Telephone Book",
-                 TwipsRect(180, 1920, 5865, 285));
+  Label6 = FrameLabel("Label6", "Location of the Referenced Nimbra32 Telephone Book",
+                      TwipsRect(180, 1920, 5865, 285));
   BrosweTB = new QPushButton(QStringLiteral("Browse"), Frame2);
   BrosweTB->setObjectName(QStringLiteral("BrosweTB"));
   BrosweTB->setGeometry(TwipsRect(6090, 1830, 975, 285));
   TBPath = new QLineEdit(Frame2);
   TBPath->setObjectName(QStringLiteral("TBPath"));
   TBPath->setGeometry(TwipsRect(180, 2190, 6900, 315));
-  Label1 = label("Label1", "Descriptive Reference to the Selected Nimbra32 Telephone Book",
-                 TwipsRect(180, 2640, 5865, 285));
+  Label1 = FrameLabel("Label1", "Descriptive Reference to the Selected Nimbra32 Telephone Book",
+                      TwipsRect(180, 2640, 5865, 285));
   DisplayName = new QLineEdit(Frame2);
   DisplayName->setObjectName(QStringLiteral("DisplayName"));
   DisplayName->setGeometry(TwipsRect(180, 2910, 6900, 315));
-  Label4 = label("Label4", "Display Name As ...", TwipsRect(180, 3390, 1695, 195));
+  Label4 = FrameLabel("Label4", "Display Name As ...", TwipsRect(180, 3390, 1695, 195));
   ABDisplayNameFormat[0] = new QRadioButton(QStringLiteral("Last, First"), Frame2);
   ABDisplayNameFormat[0]->setObjectName(QStringLiteral("ABDisplayNameFormat(0)"));
   ABDisplayNameFormat[0]->setGeometry(TwipsRect(150, 3660, 1005, 225));
   ABDisplayNameFormat[1] = new QRadioButton(QStringLiteral("First, Last"), Frame2);
   ABDisplayNameFormat[1]->setObjectName(QStringLiteral("ABDisplayNameFormat(1)"));
   ABDisplayNameFormat[1]->setGeometry(TwipsRect(1170, 3660, 1035, 225));
-  Label3 = label("Label3", "Telephone Number Field (1-20) Containing Electronic Address ...",
-                 TwipsRect(2340, 3480, 2355, 465));
+  Label3 = FrameLabel("Label3", "Telephone Number Field (1-20) Containing Electronic Address ...",
+                      TwipsRect(2340, 3480, 2355, 465));
   Label3->setWordWrap(true);
   eMailField = new QLineEdit(Frame2);
   eMailField->setObjectName(QStringLiteral("eMailField"));
@@ -224,66 +224,66 @@ QString MainWindow::SearchValueToStore() const {
   return SearchValue->text();
 }
 
+void MainWindow::RefuseEntry(const EntryProblem& problem) {
+  Message(ToQt(problem.message), MessageIcon::Critical);
+  switch (problem.field) {
+    case EntryField::DisplayName:
+      DisplayName->setFocus();
+      break;
+    case EntryField::Path:
+      TBPath->setFocus();
+      break;
+    case EntryField::SearchField:
+      // The Tab moves on to Logic, the field that is missing, once this handler returns.
+      SearchField->setFocus();
+      services_.keys.QueueTab(this);
+      break;
+    case EntryField::SearchValueTwo:
+      SearchValueTwo->setFocus();
+      break;
+    case EntryField::EmailField:
+      eMailField->setFocus();
+      break;
+  }
+}
+
 void MainWindow::ApplyReference() {
   AppState& state = State();
+  EditorEntries entries;
+  entries.name = FromQt(DisplayName->text());
+  entries.path = FromQt(TBPath->text());
+  entries.emailField = FromQt(eMailField->text());
+  entries.firstLast = ABDisplayNameFormat[1]->isChecked();
+  entries.searchField = FromQt(SearchField->currentText());
+  entries.logic = FromQt(Logic->currentText());
+  entries.searchValueTwo = FromQt(SearchValueTwo->text());
+
+  state.CurrentReference.DisplayName = entries.name;
+  // The checks run in their order and the first failing one stops Apply; all but the
+  // telephone field's come before EmailType is taken.
+  const std::optional<EntryProblem> problem = FirstEntryProblem(entries);
+  if (problem && problem->field != EntryField::EmailField) {
+    RefuseEntry(*problem);
+    return;
+  }
   ReferenceSettings values;
-
-  values.DisplayName = FromQt(DisplayName->text());
-  state.CurrentReference.DisplayName = values.DisplayName;
-  if (values.DisplayName.empty()) {
-    Message(QStringLiteral("Please supply a reference to the new Address Book."),
-            MessageIcon::Critical);
-    DisplayName->setFocus();
-    return;
-  }
-  // A name the store cannot take would fail half-way or land in another section.
-  if (const std::string problem = ReferenceStore::NameProblem(values.DisplayName);
-      !problem.empty()) {
-    Message(ToQt(problem), MessageIcon::Critical);
-    DisplayName->setFocus();
-    return;
-  }
-
-  values.Path = FromQt(TBPath->text());
-  if (values.Path.empty()) {
-    Message(QStringLiteral("Please supply a location for the new Address Book."),
-            MessageIcon::Critical);
-    TBPath->setFocus();
-    return;
-  }
-
-  if (!SearchField->currentText().isEmpty() && Logic->currentText().isEmpty()) {
-    Message(QStringLiteral("Search Logic must be supplied."), MessageIcon::Critical);
-    SearchField->setFocus();
-    services_.keys.QueueTab(this);
-    return;
-  }
-
-  if (Logic->currentText() == QStringLiteral("Between") && SearchValueTwo->text().isEmpty()) {
-    Message(QStringLiteral("Upper Limit must be supplied."), MessageIcon::Critical);
-    SearchValueTwo->setFocus();
-    return;
-  }
-
+  values.DisplayName = entries.name;
+  values.Path = entries.path;
   values.EmailType = kEmailTypeSmtp;
   state.CurrentReference.EmailType = values.EmailType;
-
-  // The same range the wizard accepts.
-  const std::string typedField = FromQt(eMailField->text());
-  if (!IsTelephoneFieldNumber(typedField)) {
-    Message(QStringLiteral("Please supply a telephone field number."), MessageIcon::Critical);
-    eMailField->setFocus();
+  if (problem) {
+    RefuseEntry(*problem);
     return;
   }
-  values.EmailField = StoredEmailField(typedField);
+  values.EmailField = StoredEmailField(entries.emailField);
   state.CurrentReference.EmailField = values.EmailField;
 
-  values.DisplayNameFormat = DisplayNameFormatCode(ABDisplayNameFormat[1]->isChecked());
+  values.DisplayNameFormat = DisplayNameFormatCode(entries.firstLast);
   state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
 
   const int existingRow = ListedRow(ListedNames(), DisplayName->text());
   if (existingRow >= 0) {
-    if (Message(QString::fromLatin1(kUpdateQuestion), MessageIcon::Question,
+    if (Message(QString::fromLatin1(kAlreadyUsedQuestion), MessageIcon::Question,
                 MessageButtons::YesNo) != MessageAnswer::Yes) {
       DisplayName->setFocus();
       return;

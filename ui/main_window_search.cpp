@@ -109,20 +109,11 @@ void KeepTextToList(QComboBox* combo) {
 }  // namespace
 
 void MainWindow::CreateSearchControls() {
-  auto label = [this](const char* name, const char* caption, QRect place) {
-    auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(place);
-    // Top-aligned, so that a caption longer than its label is cut at the bottom, never at
-    // the top.
-    control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return control;
-  };
-  Label10 = label("Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
-                  TwipsRect(1380, 4140, 4335, 285));
-  Label7 = label("Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
-  Label9 = label("Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
-  Label8 = label("Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
+  Label10 = FrameLabel("Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
+                       TwipsRect(1380, 4140, 4335, 285));
+  Label7 = FrameLabel("Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
+  Label9 = FrameLabel("Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
+  Label8 = FrameLabel("Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
   SearchField = new FieldComboBox(Frame2, [this] { State().SuppressFieldClick = false; });
   SearchField->setObjectName(QStringLiteral("SearchField"));
   SearchField->setEditable(true);
