@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <exception>
 
 #include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
@@ -155,11 +154,9 @@ void MainWindow::LoadSelectedReference() {
 
 void MainWindow::NewReferenceInPanel() {
   std::optional<QString> chosen;
-  try {
+  {
     const FocusReturn focusBack(*this);
     chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, false));
-  } catch (const std::exception&) {
-    chosen.reset();
   }
   if (!chosen) {
     SelectListEntry(0);
@@ -187,11 +184,9 @@ void MainWindow::NewReferenceInPanel() {
 
 void MainWindow::BrowseForPhonebook() {
   std::optional<QString> chosen;
-  try {
+  {
     const FocusReturn focusBack(*this);
     chosen = services_.fileDialogs.Ask(this, PhonebookFileRequest(services_.references, true));
-  } catch (const std::exception&) {
-    return;
   }
   if (chosen) TBPath->setText(*chosen);
 }

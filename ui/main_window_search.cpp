@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <exception>
 #include <functional>
 #include <utility>
 
@@ -195,14 +194,10 @@ void MainWindow::FieldChoice() {
     Logic->addItem(QStringLiteral("="));
     coverValuePlace();
     OverlayList->clear();
-    // The walk reports nothing; whatever goes wrong from here leaves the list as far as it
-    // got, and the remaining steps still run.
-    try {
-      for (const std::string& value : WalkOverlayValues(services_.isam, state.CurrentReference.Path,
-                                                        services_.isamAccessText)) {
-        OverlayList->addItem(PhonebookToQt(value));
-      }
-    } catch (const std::exception&) {
+    // The walk reports nothing: a missing library or phonebook gives no values.
+    for (const std::string& value :
+         WalkOverlayValues(services_.isam, state.CurrentReference.Path, services_.isamAccessText)) {
+      OverlayList->addItem(PhonebookToQt(value));
     }
     ShowComboText(Logic, QStringLiteral("="));
     overlayTextChosen_ = true;
