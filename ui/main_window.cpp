@@ -31,7 +31,6 @@
 #include "ui/look.h"
 #include "ui/reference_rules_qt.h"
 #include "ui/toolbar_button.h"
-#include "ui/tools_menu.h"
 #include "ui/twips.h"
 
 namespace corvane {
@@ -473,6 +472,13 @@ QStringList MainWindow::ListedNames() const {
 }
 
 void MainWindow::AppendReference(const QString& name) { ExistingABList->addItem(name); }
+
+int MainWindow::SelectedListRow() const {
+  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
+  return selected.isEmpty() ? -1 : ExistingABList->row(selected.first());
+}
+
+bool MainWindow::ListTakesSelection() const { return ExistingABList->isEnabled(); }
 
 void MainWindow::MirrorPath(const QString& path) { TBPath->setText(path); }
 

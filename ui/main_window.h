@@ -2,8 +2,8 @@
 
 // The start-up window: the reference list, the toolbar with its home-made tooltip, the File
 // menu, the layout states, and inside Frame2 the reference editor and the search features.
-// Its controls are its own, each with its objectName; the wizard and the Categories window
-// reach this window only through their host interfaces.
+// Its controls are its own, each with its objectName; the wizard, the Categories window and
+// the Tools menu reach this window only through their host interfaces.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -17,6 +17,7 @@
 #include "store/reference_checks.h"
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
+#include "ui/tools_menu.h"
 #include "ui/window_services.h"
 
 class QAbstractButton;
@@ -43,7 +44,7 @@ void CenterForm(QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
-class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost {
+class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost, public ToolsHost {
   Q_OBJECT
 
  public:
@@ -79,7 +80,7 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
 
   // Reference editor. SelectListEntry makes row the selected entry of ExistingABList and
   // runs the load at once, nested in the caller, also when that row was selected already.
-  void SelectListEntry(int row);
+  void SelectListEntry(int row) override;
   void LoadSelectedReference();
   void NewReferenceInPanel();
   void BrowseForPhonebook();
@@ -95,7 +96,7 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
 
   // Message box titled AppTitle.
   MessageAnswer Message(const QString& text, MessageIcon icon,
-                        MessageButtons buttons = MessageButtons::Ok);
+                        MessageButtons buttons = MessageButtons::Ok) override;
 
   // Window and control geometry in twips, as the layout rules read and set it.
   double WindowHeightTwips() const;
@@ -116,6 +117,11 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   void MirrorPath(const QString& path) override;
   void MirrorDescription(const QString& description) override;
   void ShowMatchLogic(const QString& text) override;
+  // ToolsHost. RunModal: the wizard, the Categories window and the report through the modal
+  // seam of the services.
+  int SelectedListRow() const override;
+  bool ListTakesSelection() const override;
+  void RunModal(QDialog& window) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -190,8 +196,6 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost 
   void SetTabOrder();
   void ConnectEditor();
   void ConnectSearchControls();
-  // The wizard and the Categories window, through the modal seam of the services.
-  void RunModal(QDialog& window);
 
   // Reference editor and search features.
   // A failed check of Apply: its message, then the focus on the field concerned.

@@ -23,6 +23,7 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   // Read-only still lets the user select the text and copy it with the keyboard.
   ReportText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   ReportText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  ReportText->setTabChangesFocus(true);
 
   CopyReport = new QPushButton(QStringLiteral("&Copy"), this);
   CopyReport->setObjectName(QStringLiteral("CopyReport"));

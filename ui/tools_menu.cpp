@@ -1,14 +1,15 @@
 #include "ui/tools_menu.h"
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "platform/qt/text_codec.h"
 #include "store/registry_file.h"
-#include "ui/main_window.h"
+#include "ui/app_state.h"
+#include "ui/focus_chain.h"
 #include "ui/report_dialog.h"
+#include "ui/window_services.h"
 
 namespace corvane {
 
@@ -24,7 +25,7 @@ QString Lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-ToolsMenu::ToolsMenu(MainWindow& window, QMenuBar& bar) : QObject(&window), window_(window) {
+ToolsMenu::ToolsMenu(ToolsHost& host, QMenuBar& bar) : QObject(&bar), host_(host) {
   mTools = bar.addMenu(QStringLiteral("&Tools"));
   mTools->setObjectName(QStringLiteral("mTools"));
   auto item = [this](const char* name, const char* caption) {
@@ -41,40 +42,41 @@ ToolsMenu::ToolsMenu(MainWindow& window, QMenuBar& bar) : QObject(&window), wind
           &ToolsMenu::ImportReferences);
 }
 
+MessageAnswer ToolsMenu::Tell(const QString& text, MessageIcon icon, MessageButtons buttons) {
+  return host_.Message(text, icon, buttons);
+}
+
 void ToolsMenu::TestSelectedReference() {
-  auto* list = window_.findChild<QListWidget*>(QStringLiteral("ExistingABList"));
-  const QList<QListWidgetItem*> selected = list ? list->selectedItems() : QList<QListWidgetItem*>{};
-  if (selected.isEmpty()) {
-    window_.Message(QStringLiteral("Please select the reference to test in the list."),
-                    MessageIcon::Information);
+  const int row = host_.SelectedListRow();
+  const QStringList listed = host_.ListedNames();
+  if (row < 0 || row >= listed.size()) {
+    Tell(QStringLiteral("Please select the reference to test in the list."),
+         MessageIcon::Information);
     return;
   }
-  const std::string name = FromQt(selected.first()->text());
-  WindowServices& services = window_.Services();
+  const std::string name = FromQt(listed[row]);
+  WindowServices& services = host_.Services();
   if (!services.checkReference) {
-    window_.Message(QStringLiteral("No test of references is available."),
-                    MessageIcon::Information);
+    Tell(QStringLiteral("No test of references is available."), MessageIcon::Information);
     return;
   }
-  ReportDialog dialog(ToQt(window_.State().AppTitle) + QStringLiteral(" - Test of ") + ToQt(name),
-                      ToQt(services.checkReference(name)), &window_);
-  if (services.runModal) {
-    services.runModal(dialog);
-  } else {
-    dialog.exec();
-  }
+  const FocusReturn focusBack(host_.HostWindow());
+  ReportDialog dialog(ToQt(host_.State().AppTitle) + QStringLiteral(" - Test of ") + ToQt(name),
+                      ToQt(services.checkReference(name)), &host_.HostWindow());
+  host_.RunModal(dialog);
 }
 
 void ToolsMenu::ExportReferences() {
-  WindowServices& services = window_.Services();
+  WindowServices& services = host_.Services();
   std::string error;
   std::optional<std::vector<StoredReference>> references =
       CollectReferences(services.references, {}, error);
   if (!references || references->empty()) {
-    window_.Message(references ? QStringLiteral("There is no reference to export.") : ToQt(error),
-                    MessageIcon::Information);
+    Tell(references ? QStringLiteral("There is no reference to export.") : ToQt(error),
+         MessageIcon::Information);
     return;
   }
+  const FocusReturn focusBack(host_.HostWindow());
   FileDialogRequest request;
   request.cancelIsFailure = true;
   request.filter = QString::fromLatin1(kRegistryFilter);
@@ -84,23 +86,23 @@ void ToolsMenu::ExportReferences() {
   request.saveStyle = true;
   std::optional<QString> file;
   try {
-    file = services.fileDialogs.Ask(&window_, request);
+    file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   } catch (const std::exception&) {
     return;
   }
   if (!file) return;
   if (!WriteWholeFile(FromQt(*file), RegistryFileBytes(*references), error)) {
-    window_.Message(QStringLiteral("The references could not be exported. ") + ToQt(error),
-                    MessageIcon::Critical);
+    Tell(QStringLiteral("The references could not be exported. ") + ToQt(error),
+         MessageIcon::Critical);
     return;
   }
-  window_.Message(
-      QStringLiteral("%1 reference(s) exported to %2.").arg(references->size()).arg(*file),
-      MessageIcon::Information);
+  Tell(QStringLiteral("%1 reference(s) exported to %2.").arg(references->size()).arg(*file),
+       MessageIcon::Information);
 }
 
 void ToolsMenu::ImportReferences() {
-  WindowServices& services = window_.Services();
+  WindowServices& services = host_.Services();
+  const FocusReturn focusBack(host_.HostWindow());
   FileDialogRequest request;
   request.cancelIsFailure = true;
   request.filter = QString::fromLatin1(kRegistryFilter);
@@ -108,7 +110,7 @@ void ToolsMenu::ImportReferences() {
   request.defaultExtension = QStringLiteral(".reg");
   std::optional<QString> file;
   try {
-    file = services.fileDialogs.Ask(&window_, request);
+    file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   } catch (const std::exception&) {
     return;
   }
@@ -119,46 +121,44 @@ void ToolsMenu::ImportReferences() {
   std::optional<RegistryFileContents> contents;
   if (bytes) contents = ParseRegistryFile(*bytes, error);
   if (!contents) {
-    window_.Message(QStringLiteral("Nothing was imported. ") + ToQt(error), MessageIcon::Critical);
+    Tell(QStringLiteral("Nothing was imported. ") + ToQt(error), MessageIcon::Critical);
     return;
   }
   const ImportPlan plan = PlanImport(services.references, *contents);
   if (!plan.CanImport()) {
-    window_.Message(QStringLiteral("Nothing was imported:\n\n") + Lines(DescribeImport(plan)),
-                    MessageIcon::Critical);
+    Tell(QStringLiteral("Nothing was imported:\n\n") + Lines(DescribeImport(plan)),
+         MessageIcon::Critical);
     return;
   }
-  if (window_.Message(QStringLiteral("Import these references from %1?\n\n").arg(*file) +
-                          Lines(DescribeImport(plan)),
-                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
+  if (Tell(QStringLiteral("Import these references from %1?\n\n").arg(*file) +
+               Lines(DescribeImport(plan)),
+           MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
     return;
   }
   try {
     ApplyImport(services.references, plan);
   } catch (const StoreError& failure) {
-    window_.Message(QStringLiteral("Nothing was imported: ") + ToQt(failure.what()),
-                    MessageIcon::Critical);
+    Tell(QStringLiteral("Nothing was imported: ") + ToQt(failure.what()), MessageIcon::Critical);
     return;
   }
 
   // The list shows what the store holds: new references that name a phonebook are appended,
   // as the wizard appends its own; a replaced one that is shown is loaded again.
-  const QStringList listed = window_.ListedNames();
-  auto* list = window_.findChild<QListWidget*>(QStringLiteral("ExistingABList"));
-  const int current = list ? list->currentRow() : -1;
+  const QStringList listed = host_.ListedNames();
+  const int current = host_.SelectedListRow();
   bool reload = false;
   for (const ImportItem& item : plan.items) {
     const QString name = ToQt(item.name);
     const bool shown = listed.contains(name, Qt::CaseInsensitive);
-    if (!shown && PathNamesPhonebook(item.values.Path)) window_.AppendReference(name);
+    if (!shown && PathNamesPhonebook(item.values.Path)) host_.AppendReference(name);
     if (shown && current >= 0 && current < listed.size() &&
         listed[current].compare(name, Qt::CaseInsensitive) == 0) {
       reload = true;
     }
   }
-  if (reload && list && list->isEnabled()) window_.SelectListEntry(current);
-  window_.Message(QStringLiteral("%1 reference(s) imported.").arg(plan.items.size()),
-                  MessageIcon::Information);
+  if (reload && host_.ListTakesSelection()) host_.SelectListEntry(current);
+  Tell(QStringLiteral("%1 reference(s) imported.").arg(plan.items.size()),
+       MessageIcon::Information);
 }
 
 }  // namespace corvane

@@ -71,18 +71,27 @@ TEST_F(ToolsMenuTest, TheReportOfTheSelectedReferenceCanBeCopied) {
   const std::vector<QString> entries = ListEntries();
   window->SelectListEntry(
       static_cast<int>(std::find(entries.begin(), entries.end(), "Home") - entries.begin()));
+  auto* list = Control<QListWidget>(*window, "ExistingABList");
+  list->setFocus();
   QString shown;
   modals.OnModal([&](QDialog& dialog) {
-    shown = Control<QPlainTextEdit>(dialog, "ReportText")->toPlainText();
-    EXPECT_TRUE(Control<QPlainTextEdit>(dialog, "ReportText")->isReadOnly());
+    auto* text = Control<QPlainTextEdit>(dialog, "ReportText");
+    shown = text->toPlainText();
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), text);
+    // Tab leaves the text for the buttons; Escape closes.
+    QTest::keyClick(text, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Control<QPushButton>(dialog, "CopyReport"));
     QTest::mouseClick(Control<QPushButton>(dialog, "CopyReport"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(dialog, "CloseReport"), Qt::LeftButton);
+    QTest::keyClick(&dialog, Qt::Key_Escape);
   });
   Trigger("mToolsTest");
   EXPECT_EQ(checked, std::vector<std::string>{"Home"});
   EXPECT_EQ(shown, "Check of the reference \"Home\"\nOK       Stored values: fine.\n");
   EXPECT_EQ(QApplication::clipboard()->text(), shown);
   EXPECT_EQ(modals.names, std::vector<QString>{"ReportDialog"});
+  // The keyboard is back on the list the test was started from.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }, 2000));
 }
 
 TEST_F(ToolsMenuTest, WithoutASelectionTheTestSaysWhatToDo) {
