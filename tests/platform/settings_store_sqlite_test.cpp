@@ -477,7 +477,7 @@ struct MissingHomeCase {
 class MissingHome : public ::testing::TestWithParam<MissingHomeCase> {};
 
 TEST_P(MissingHome, IsNeverCreated) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string missing = folder.Path() + "/missing";
   const Environment environment(
       GetParam().asXdgConfigHome ? folder.Path().c_str() : missing.c_str(),
@@ -494,7 +494,7 @@ TEST_P(MissingHome, IsNeverCreated) {
 }
 
 TEST_P(MissingHome, TheStoresOwnFoldersAreMadeInsideAnExistingOne) {
-  TemporaryFolder folder;
+  TempFolder folder;
   const std::string home = folder.Path() + "/home";
   fs::create_directory(home);
   const Environment environment(GetParam().asXdgConfigHome ? folder.Path().c_str() : home.c_str(),
