@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reliability/child_process.h"
@@ -28,7 +29,10 @@ bool Found(const char* tool) {
 }
 
 TEST(ProgramStart, WithAStoreThatIsNoDatabaseSaysSoAndLeavesTheFileAlone) {
-  if (!Found("xvfb-run") || !Found("xwininfo")) GTEST_SKIP() << "needs xvfb-run and xwininfo";
+  // ./dev installs both; a machine without them must not pass this test unseen.
+  for (const auto& [tool, package] : {std::pair{"xvfb-run", "xvfb"}, {"xwininfo", "x11-utils"}}) {
+    if (!Found(tool)) FAIL() << tool << " is missing (Debian package " << package << ")";
+  }
   TempFolder home;
   const std::string config = home.File("config");
   const std::string store = config + "/corvane/settings.sqlite3";

@@ -243,9 +243,21 @@ const ListingCase kListingCases[] = {
      {{"Folder", "D:\\~phone backups\\notes.txt"}, {"Plain", "D:\\phone\\~phon.isd"}},
      {"Folder"}},
     {"WithoutPathNotListed", {{"NoPath", nullptr}, {"Office", "C:\\~phone.isd"}}, {"Office"}},
+    // Windows paths below long folder names are short names full of tildes; only the one
+    // before "phone" counts, wherever it stands among them.
+    {"ShortNamesBeforeThePhonebook",
+     {{"Programs", "C:\\PROGRA~1\\NIMBRA~1\\~phone.isd"},
+      {"Documents", "C:\\DOCUME~1\\ANNSMI~1\\~PHONE.ISD"},
+      {"NoPhonebook", "C:\\PROGRA~1\\NIMBRA~1\\phone.isd"}},
+     {"Programs", "Documents"}},
+    {"ShortNameAfterThePhonebookFolder",
+     {{"Backups", "D:\\~phone backups\\NOTES~1.TXT"}, {"Plain", "D:\\BACKUP~1\\phone~1.isd"}},
+     {"Backups"}},
+    // The memory store enumerates in the order of creation, which neither a byte-wise nor a
+    // case-folded sort of these names gives.
     {"EnumerationOrderKept",
      {{"zeta", "C:\\~phone.isd"}, {"Alpha", "C:\\~phone.isd"}, {"beta", "C:\\~phone.isd"}},
-     {"Alpha", "beta", "zeta"}},
+     {"zeta", "Alpha", "beta"}},
 };
 
 class Listing : public ::testing::TestWithParam<ListingCase> {};
@@ -284,9 +296,18 @@ std::vector<std::string> RestartWalk(std::vector<std::string> list, const Settin
 }
 
 TEST(ListingFilter, OnePassKeepsWhatTheRestartWalkKeeps) {
-  const char* const paths[] = {
-      "C:\\Nimbra\\~phone.isd", "c:\\x\\~PHONE.ISD", "C:\\~ph one.isd", "",
-      "C:\\~phonebooks\\a.dat", "C:\\phone.isd",     "~Phon",           "x~pHoNe"};
+  const char* const paths[] = {"C:\\Nimbra\\~phone.isd",
+                               "c:\\x\\~PHONE.ISD",
+                               "C:\\~ph one.isd",
+                               "",
+                               "C:\\~phonebooks\\a.dat",
+                               "C:\\phone.isd",
+                               "~Phon",
+                               "x~pHoNe",
+                               "C:\\PROGRA~1\\NIMBRA~1\\~phone.isd",
+                               "C:\\PROGRA~1\\NIMBRA~1\\phone.isd",
+                               "D:\\~phone\\NOTES~1.TXT",
+                               "C:\\~1\\~~PHONE~"};
   std::mt19937 random(20240601);
   for (int round = 0; round < 300; ++round) {
     testing::MemorySettingsStore store;

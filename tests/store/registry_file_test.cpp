@@ -219,7 +219,8 @@ TEST(RegistryFileImport, SaysWhatIsAddedAndWhatIsReplacedKeepingTheStoredSpellin
                 "Note: \"OFFICE\" is stored as the existing reference \"Office\", whose spelling "
                 "is kept."}));
   ApplyImport(references, plan);
-  EXPECT_EQ(references.ListReferences(), (std::vector<std::string>{"Home", "Office"}));
+  // In the store's order: Office was there first.
+  EXPECT_EQ(references.ListReferences(), (std::vector<std::string>{"Office", "Home"}));
   EXPECT_EQ(references.ReadKey("Office", "DisplayName"), "Office");
   EXPECT_EQ(references.ReadKey("Office", "Path"), "D:\\~phone.isd");
   EXPECT_EQ(references.ReadKey("Home", "EmailType"), "SMTP");

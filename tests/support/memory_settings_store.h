@@ -1,8 +1,10 @@
 #pragma once
 
-// A settings store in memory that behaves like the registry for the windows' tests: names
-// match without regard to letter case and keep the case first written, subsections list
-// sorted without regard to case. It can be told to refuse writes, and it logs every call.
+// A settings store in memory for the windows' tests: names match without regard to letter
+// case and keep the case first written, as in the registry. Subsections list in the order in
+// which they were created, an order of the store's own that no sorting of the names gives
+// back, so a test sees whether a listing keeps the store's order. It can be told to refuse
+// writes, and it logs every call.
 
 #include <algorithm>
 #include <cctype>
@@ -67,13 +69,17 @@ class MemorySettingsStore : public SettingsStore {
   std::vector<std::string> ListSubsections(const std::string& application,
                                            const std::string& section) const override {
     const std::string prefix = Fold(application + "\\" + section) + "\\";
-    std::vector<std::string> names;
+    std::vector<const Section*> below;
     for (const auto& [folded, entry] : sections_) {
       if (folded.rfind(prefix, 0) == 0 && folded.find('\\', prefix.size()) == std::string::npos) {
-        names.push_back(entry.name);
+        below.push_back(&entry);
       }
     }
-    return names;  // the map's order is the folded order: sorted without regard to case
+    std::sort(below.begin(), below.end(),
+              [](const Section* a, const Section* b) { return a->created < b->created; });
+    std::vector<std::string> names;
+    for (const Section* entry : below) names.push_back(entry->name);
+    return names;
   }
 
   // Writes a whole reference as a test fixture, bypassing the log.
@@ -97,6 +103,7 @@ class MemorySettingsStore : public SettingsStore {
  private:
   struct Section {
     std::string name;
+    long created = 0;  // the section's place in the order of creation
     std::map<std::string, std::pair<std::string, std::string>>
         values;  // folded key -> (key, value)
   };
@@ -106,9 +113,13 @@ class MemorySettingsStore : public SettingsStore {
   }
   void Touch(const std::string& path, const std::string& name) {
     auto& s = sections_[Fold(path)];
-    if (s.name.empty()) s.name = name;
+    if (s.name.empty()) {
+      s.name = name;
+      s.created = ++creations_;
+    }
   }
   std::map<std::string, Section> sections_;
+  long creations_ = 0;
 };
 
 }  // namespace corvane::testing

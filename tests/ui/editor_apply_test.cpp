@@ -342,8 +342,8 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
   main.reset();
   Start();
   EXPECT_EQ(ListEntries(),
-            (std::vector<QString>{"Clients", QStringLiteral("Müller Fax"), "Suppliers"}));
-  main->SelectListEntry(1);
+            (std::vector<QString>{"Clients", "Suppliers", QStringLiteral("Müller Fax")}));
+  main->SelectListEntry(2);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), QStringLiteral("Müller Fax"));
   EXPECT_EQ(services.state.SelectedKey, "M\xC3\xBCller Fax");
 }

@@ -62,7 +62,7 @@ TEST_F(LoadTest, ReferencesWithoutAPhonebookPathAreNotListedButStayStored) {
   services.store.Put(ReferenceStore::SectionFor("Fourth"), "DisplayName", "Fourth");
   services.AddReference("Fifth", "/data/~phone/any.file");
   Create().Load();
-  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Fifth", "Second"}));
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"Second", "Fifth"}));  // the store's order
   EXPECT_TRUE(services.store.HasSection(ReferenceStore::SectionFor("First")));
   EXPECT_TRUE(services.store.HasSection(ReferenceStore::SectionFor("Third")));
 }

@@ -146,6 +146,7 @@ TEST_F(OverlayTest, PromptLeftStandingStoresNoValue) {
 }
 
 TEST_F(OverlayTest, LoadedOverlayReferenceKeepsItsValueWhenAppliedUnchanged) {
+  services.AddReference("Clients", "/data/phone/~phone.isd");  // listed first, as stored first
   services.AddReference("Colours", "/data/phone/~phone.isd");
   Store("Colours", "SearchField", "04");
   Store("Colours", "SearchLogic", "EQ");

@@ -129,11 +129,12 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
 
 TEST_F(ToolsMenuTest, ImportShowsWhatItWillDoAndWritesOnlyOnYes) {
   Store({"Office"});
-  // The file: Office with another path, and a new reference.
+  // The file: a new reference, then Office with another path (the file keeps the order in
+  // which they were written, and the question follows the file).
   MemorySettingsStore other;
   ReferenceStore source(other);
-  source.WriteWizardReference("Office", "/other/~phone.isd", "4", "F L");
   source.WriteWizardReference("Branch", "/branch/~phone.isd", "1", "L, F");
+  source.WriteWizardReference("Office", "/other/~phone.isd", "4", "F L");
   std::string error;
   const std::string file = File("in.reg");
   ASSERT_TRUE(
