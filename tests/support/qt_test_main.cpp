@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
+#include <string>
+
+#include "support/unexpected_modal.h"
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time, often without a display.
@@ -17,6 +20,10 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
   }
   ::testing::InitGoogleTest(&argc, argv);
+  // A modal window that no test scripted fails the test that opened it.
+  corvane::testing::UnexpectedModalReport() = [](const std::string& what) {
+    ADD_FAILURE() << what;
+  };
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -22,6 +22,7 @@
 #include "store/reference_store.h"
 #include "support/isam_doubles.h"
 #include "support/memory_settings_store.h"
+#include "support/unexpected_modal.h"
 #include "ui/app_state.h"
 #include "ui/window_services.h"
 
@@ -84,8 +85,9 @@ class ScriptedProgramStarter : public ProgramStarter {
 
 // The modal seam: each window the program runs modally (the wizard, the Categories window)
 // is shown as exec shows it and handed to the script in place of the user, nested in the
-// handler that opened it; a window the script leaves open is closed, so a faulty path fails
-// its test instead of hanging it.
+// handler that opened it; a window the script leaves open is closed. A window that opens
+// while no script is armed fails the test, naming it, and is closed, so a faulty path fails
+// its test instead of hanging it or passing unseen.
 class ScriptedModals {
  public:
   using Script = std::function<void(QDialog&)>;
@@ -97,7 +99,13 @@ class ScriptedModals {
     window.show();
     QApplication::setActiveWindow(&window);
     (void)QTest::qWaitForWindowExposed(&window);
-    if (script_) script_(window);
+    if (script_) {
+      script_(window);
+    } else {
+      UnexpectedModalReport()("an unexpected modal window opened: \"" +
+                              window.objectName().toStdString() + "\", titled \"" +
+                              window.windowTitle().toStdString() + "\"");
+    }
     if (window.isVisible()) window.done(QDialog::Rejected);
   }
   int opened = 0;
