@@ -37,11 +37,8 @@ new user through the first reference.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(shlibdeps_binaries
-    $<TARGET_FILE:corvane> $<TARGET_FILE:corvane-phonebook> $<TARGET_FILE:corvane-settings>
-    $<TARGET_FILE:vbis4032>)
-if(TARGET corvane-cli)
-  list(APPEND shlibdeps_binaries $<TARGET_FILE:corvane-cli>)
-endif()
+    $<TARGET_FILE:corvane> $<TARGET_FILE:corvane-cli> $<TARGET_FILE:corvane-phonebook>
+    $<TARGET_FILE:corvane-settings> $<TARGET_FILE:vbis4032>)
 list(JOIN shlibdeps_binaries "\n" shlibdeps_binaries)
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/package-binaries.txt CONTENT "${shlibdeps_binaries}\n")
 set(CPACK_CORVANE_BINARY_LIST ${CMAKE_BINARY_DIR}/package-binaries.txt)
