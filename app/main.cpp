@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/program.h"
+#include "platform/qt/store_wait_indicator.h"
 #include "platform/qt/text_codec.h"
 #include "platform/settings_store.h"
 #include "ui/app_state.h"
@@ -38,11 +39,22 @@ int main(int argc, char** argv) {
   // and so to its name and icon, by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
 
+  // Shows any wait for another program's lock on the store, from the first read on.
+  const corvane::StoreWaitIndicator waitIndicator(QString::fromLatin1(corvane::kAppTitle));
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
-  const std::string problem = settings->Problem();
-  if (!problem.empty()) {
-    QMessageBox::critical(nullptr, QString::fromLatin1(corvane::kAppTitle), corvane::ToQt(problem));
-    return 1;
+  // A store that another program keeps locked is neither read past the lock nor taken for
+  // an empty one: the user waits, tries again or leaves.
+  for (std::string problem = settings->Problem(); !problem.empty(); problem = settings->Problem()) {
+    const QString title = QString::fromLatin1(corvane::kAppTitle);
+    if (!settings->Locked()) {
+      QMessageBox::critical(nullptr, title, corvane::ToQt(problem));
+      return 1;
+    }
+    if (QMessageBox::critical(nullptr, title, corvane::ToQt(problem),
+                              QMessageBox::Retry | QMessageBox::Close,
+                              QMessageBox::Retry) != QMessageBox::Retry) {
+      return 1;
+    }
   }
   return corvane::RunProgram(app, *settings, [] { std::exit(0); });
 }

@@ -4,6 +4,7 @@
 // backslash) and key. On Windows it is the registry, whose layout the address-book provider
 // reads; elsewhere an SQLite database of our own that behaves the same way.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -61,9 +62,33 @@ class SettingsStore {
   virtual void WriteGroup(const std::function<void()>& work) { work(); }
 
   // Empty when the store can be used; otherwise a message for the user that names the file
-  // (for example a store file that is not a database). Checked once at start-up.
+  // (for example a store file that is not a database). Checked at start-up. It also tells
+  // when the last read failed, so that its default or empty list is not taken for the
+  // store's content.
   virtual std::string Problem() const { return {}; }
+
+  // True when the store cannot be used, or the last read failed, only because another
+  // program keeps it locked: trying again later may succeed.
+  virtual bool Locked() const { return false; }
 };
+
+// A store waiting for another program to release it, for the user to see: Began when a wait
+// starts, Waiting every few tens of milliseconds while it lasts, Ended when the store got
+// what it waited for or gave up (it then fails with StoreError or, for a read, Problem()).
+// Called on the thread that uses the store, from inside the store's call.
+struct StoreWait {
+  enum class Phase { Began, Waiting, Ended };
+  Phase phase;
+  std::chrono::milliseconds waited;  // since the wait began
+  std::string what;                  // what is waited for, in words for the user
+};
+using StoreWaitObserver = std::function<void(const StoreWait& wait)>;
+
+// The observer of every store's waits in this process (none: nobody is told); the windows
+// show a busy cursor and, after about a second, what they wait for.
+void SetStoreWaitObserver(StoreWaitObserver observer);
+// Tells the observer, if any; for the stores.
+void NotifyStoreWait(const StoreWait& wait);
 
 // Empty when the store can take section as a section name, otherwise the reason, for the
 // user. Refused: an empty name, an empty level ("A\\B"), a leading or trailing backslash,

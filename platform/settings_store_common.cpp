@@ -20,7 +20,18 @@ std::size_t CharacterCount(const std::string& text) {
 #endif
 }
 
+StoreWaitObserver& WaitObserver() {
+  static StoreWaitObserver observer;
+  return observer;
+}
+
 }  // namespace
+
+void SetStoreWaitObserver(StoreWaitObserver observer) { WaitObserver() = std::move(observer); }
+
+void NotifyStoreWait(const StoreWait& wait) {
+  if (WaitObserver()) WaitObserver()(wait);
+}
 
 std::string SectionNameProblem(const std::string& section) {
   constexpr std::size_t kMaxLevel = 255;

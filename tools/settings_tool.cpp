@@ -7,9 +7,11 @@
 //   corvane-settings [--store PATH] delete-section APP SECTION
 //
 // Without --store it works on the user's own store. read prints the value and list one
-// name per line. Exit status 0 on success, 1 when the store refused or failed, 2 for a
-// command line it does not understand.
+// name per line. Exit status 0 on success, 1 when the store refused or failed (one that
+// another program keeps locked included: nothing is printed then), 2 for a command line it
+// does not understand. A wait for a lock of more than a second is announced on stderr.
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -68,6 +70,16 @@ int main(int argc, char** argv) {
     return Usage("wrong number of arguments for " + command);
   }
 
+  bool announced = false;
+  corvane::SetStoreWaitObserver([&announced](const corvane::StoreWait& wait) {
+    if (wait.phase != corvane::StoreWait::Phase::Waiting || announced ||
+        wait.waited < std::chrono::seconds(1)) {
+      return;
+    }
+    announced = true;
+    std::fprintf(stderr, "corvane-settings: waiting: %s\n", wait.what.c_str());
+  });
+
   std::unique_ptr<corvane::SettingsStore> store;
 #ifdef _WIN32
   if (!storePath.empty())
@@ -88,16 +100,17 @@ int main(int argc, char** argv) {
     const std::string nameProblem = corvane::SectionNameProblem(*name);
     if (!nameProblem.empty()) return Failure("\"" + *name + "\" is refused: " + nameProblem);
   }
+  std::string output;
   try {
     if (command == "write") {
       store->WriteValue(application, section, arguments[2], arguments[3]);
     } else if (command == "read") {
       const std::string value = store->ReadValue(application, section, arguments[2],
                                                  arguments.size() > 3 ? arguments[3] : "");
-      std::printf("%s\n", value.c_str());
+      output = value + "\n";
     } else if (command == "list") {
       for (const std::string& name : store->ListSubsections(application, section)) {
-        std::printf("%s\n", name.c_str());
+        output += name + "\n";
       }
     } else if (command == "delete-value") {
       store->DeleteValue(application, section, arguments[2]);
@@ -107,6 +120,11 @@ int main(int argc, char** argv) {
   } catch (const corvane::StoreError& error) {
     return Failure(error.what());
   }
-  if (std::fflush(stdout) != 0) return Failure("the output could not be written");
+  // A read that failed gave a default or an empty list, which must not pass for the store's.
+  const std::string readProblem = store->Problem();
+  if (!readProblem.empty()) return Failure(readProblem);
+  if (std::fwrite(output.data(), 1, output.size(), stdout) != output.size() ||
+      std::fflush(stdout) != 0)
+    return Failure("the output could not be written");
   return 0;
 }

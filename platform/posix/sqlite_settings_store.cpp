@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 // Schema (PRAGMA application_id kApplicationId, PRAGMA user_version 1):
@@ -41,7 +42,8 @@ namespace {
 
 constexpr int kApplicationId = 0x436F7276;  // "Corv"
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 10000;
+// How often a waiting call looks whether the lock is gone.
+constexpr std::chrono::milliseconds kWaitStep{20};
 
 constexpr const char* kStatementSql[] = {
     // kReadValue
@@ -145,7 +147,7 @@ std::string Reason(int code, int systemErrno) {
       break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      reason = "another program kept the store locked";
+      reason = "another program keeps the store locked";
       break;
     case SQLITE_IOERR:
       reason = "the disk could not be read or written";
@@ -250,16 +252,77 @@ void SqliteSettingsStore::Close() const {
   db_ = nullptr;
 }
 
+SqliteSettingsStore::WaitScope::WaitScope(const SqliteSettingsStore& store) : store_(store) {
+  ++store_.scopeDepth_;
+}
+
+SqliteSettingsStore::WaitScope::~WaitScope() {
+  if (--store_.scopeDepth_ > 0 || !store_.waitBegan_) return;
+  const auto waited = std::chrono::steady_clock::now() - *store_.waitBegan_;
+  store_.waitBegan_.reset();
+  NotifyStoreWait(
+      {StoreWait::Phase::Ended, std::chrono::duration_cast<std::chrono::milliseconds>(waited), {}});
+}
+
+// SQLite's busy handler: waits in short steps, telling the observer, until the lock is gone
+// or the call has waited waitLimit_ in all (counted from its first wait, so a call of
+// several statements is bounded too).
+int SqliteSettingsStore::OnBusy(void* opaque, int) {
+  const auto& store = *static_cast<const SqliteSettingsStore*>(opaque);
+  const auto now = std::chrono::steady_clock::now();
+  const std::string what = "another program keeps the settings store " + store.path_ + " locked";
+  if (!store.waitBegan_) {
+    store.waitBegan_ = now;
+    NotifyStoreWait({StoreWait::Phase::Began, std::chrono::milliseconds(0), what});
+  }
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now - *store.waitBegan_);
+  if (waited >= store.waitLimit_) return 0;
+  std::this_thread::sleep_for(std::min(kWaitStep, store.waitLimit_ - waited));
+  NotifyStoreWait({StoreWait::Phase::Waiting, waited, what});
+  return 1;
+}
+
+// False when the store's file, or its folder for a file yet to be made, cannot be written
+// by anyone (the read-only attribute root honours, an immutable file, a read-only mount).
+bool SqliteSettingsStore::LocationWritable() const {
+  const std::size_t slash = path_.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+  struct stat info {};
+  if (stat(path_.c_str(), &info) == 0 && (info.st_mode & 0222) == 0) return false;
+  return access(path_.c_str(), W_OK) == 0 && access(folder.c_str(), W_OK) == 0;
+}
+
+// A read that failed for another reason than a missing value: the caller gets its default,
+// and Problem() says why the value may not be the store's.
+void SqliteSettingsStore::ReadFailed(const char* doing) const {
+  readCode_ = sqlite3_extended_errcode(db_);
+  readProblem_ = "The settings could not be " + std::string(doing) + " from " + path_ + ": " +
+                 Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)) + ".";
+}
+
+bool SqliteSettingsStore::Busy() const {
+  return (openCode_ & 0xFF) == SQLITE_BUSY || (openCode_ & 0xFF) == SQLITE_LOCKED;
+}
+
+// From the last call, without trying again (that is the next call's to do, and may wait).
+bool SqliteSettingsStore::Locked() const {
+  if (!db_) return Busy();
+  return (readCode_ & 0xFF) == SQLITE_BUSY || (readCode_ & 0xFF) == SQLITE_LOCKED;
+}
+
 bool SqliteSettingsStore::Open(int flags, bool immutable) const {
   const std::string name = immutable ? ImmutableUri(path_) : path_;
+  openCode_ = SQLITE_OK;
   if (sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    openCode_ = sqlite3_extended_errcode(db_);
     problem_ = "The settings store " + path_ + " cannot be opened: " +
                Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)) + ".";
     Close();
     return false;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, &SqliteSettingsStore::OnBusy, const_cast<SqliteSettingsStore*>(this));
   problem_ = Validate();
   if (!problem_.empty()) {
     Close();
@@ -283,6 +346,7 @@ std::string SqliteSettingsStore::Validate() const {
   if (code == SQLITE_OK) code = sqlite3_step(statement);
   std::string problem;
   if (code != SQLITE_ROW) {
+    openCode_ = sqlite3_extended_errcode(db_);
     problem = "The settings store " + path_ + " cannot be read: " +
               Reason(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_)) + ".";
   } else {
@@ -301,6 +365,7 @@ std::string SqliteSettingsStore::Validate() const {
 
 bool SqliteSettingsStore::OpenForReading() const {
   if (db_) return true;
+  openCode_ = SQLITE_OK;
   bool isFolder = false;
   if (!PathExists(path_, &isFolder)) {
     problem_.clear();
@@ -312,10 +377,14 @@ bool SqliteSettingsStore::OpenForReading() const {
   }
   // A store we may not change is still read, and the first write reports it. Reading a
   // WAL database needs its -shm file, which a read-only folder cannot get; then the file
-  // is read as it stands (a writer that closed has folded its log back into it).
-  return Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) ||
-         Open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) ||
-         Open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, true);
+  // is read as it stands (a writer that closed has folded its log back into it). That
+  // reading ignores locks and the log, so it is only for a location nobody can write: a
+  // store that another program keeps locked is reported as such, never read past the lock.
+  if (Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX)) return true;
+  if (Busy()) return false;
+  if (Open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)) return true;
+  if (Busy() || LocationWritable()) return false;
+  return Open(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, true);
 }
 
 void SqliteSettingsStore::OpenForWriting() {
@@ -439,17 +508,24 @@ void SqliteSettingsStore::InWriteTransaction(const char* doing, const std::funct
 std::string SqliteSettingsStore::ReadValue(const std::string& application,
                                            const std::string& section, const std::string& key,
                                            const std::string& defaultValue) const {
+  const WaitScope scope(*this);
+  readProblem_.clear();
+  readCode_ = SQLITE_OK;
   if (!NamesProblem(application, section, key).empty() || !OpenForReading()) return defaultValue;
   sqlite3_stmt* statement = Prepared(kReadValue);
   if (!statement) return defaultValue;
   ResetOnExit reset{statement};
   Bind(statement, 1, FoldedPath(application, section));
   Bind(statement, 2, Fold(key));
-  return sqlite3_step(statement) == SQLITE_ROW ? ColumnText(statement, 0) : defaultValue;
+  const int step = sqlite3_step(statement);
+  if (step == SQLITE_ROW) return ColumnText(statement, 0);
+  if (step != SQLITE_DONE) ReadFailed("read");
+  return defaultValue;
 }
 
 void SqliteSettingsStore::WriteValue(const std::string& application, const std::string& section,
                                      const std::string& key, const std::string& value) {
+  const WaitScope scope(*this);
   const std::string problem = NamesProblem(application, section, key);
   if (!problem.empty()) throw StoreError(problem);
   InWriteTransaction("saved", [&] {
@@ -485,6 +561,7 @@ void SqliteSettingsStore::WriteValue(const std::string& application, const std::
 
 void SqliteSettingsStore::DeleteValue(const std::string& application, const std::string& section,
                                       const std::string& key) {
+  const WaitScope scope(*this);
   const std::string problem = NamesProblem(application, section, key);
   if (!problem.empty()) throw StoreError(problem);
   if (!db_ && !PathExists(path_)) return;  // nothing to delete, and nothing to create
@@ -502,6 +579,7 @@ void SqliteSettingsStore::DeleteSection(const std::string& application,
                                         const std::string& section) {
   // The check is what keeps "Address Books\" from reaching the range below, where it would
   // name every reference.
+  const WaitScope scope(*this);
   const std::string problem = NamesProblem(application, section);
   if (!problem.empty()) throw StoreError(problem);
   if (!db_ && !PathExists(path_)) return;
@@ -521,13 +599,22 @@ void SqliteSettingsStore::DeleteSection(const std::string& application,
 
 std::vector<std::string> SqliteSettingsStore::ListSubsections(const std::string& application,
                                                               const std::string& section) const {
+  const WaitScope scope(*this);
+  readProblem_.clear();
+  readCode_ = SQLITE_OK;
   std::vector<std::string> names;
   if (!NamesProblem(application, section).empty() || !OpenForReading()) return names;
   sqlite3_stmt* statement = Prepared(kListChildren);
   if (!statement) return names;
   ResetOnExit reset{statement};
   Bind(statement, 1, FoldedPath(application, section));
-  while (sqlite3_step(statement) == SQLITE_ROW) names.push_back(ColumnText(statement, 0));
+  int step;
+  while ((step = sqlite3_step(statement)) == SQLITE_ROW) names.push_back(ColumnText(statement, 0));
+  // Half a list is no list of the store's: nothing, and Problem() says why.
+  if (step != SQLITE_DONE) {
+    ReadFailed("listed");
+    names.clear();
+  }
   return names;
 }
 
@@ -538,6 +625,9 @@ void SqliteSettingsStore::VisitSubsectionsWithValue(
     const std::string& application, const std::string& section, const std::string& key,
     const std::string& defaultValue,
     const std::function<void(std::string_view name, std::string_view value)>& visit) const {
+  const WaitScope scope(*this);
+  readProblem_.clear();
+  readCode_ = SQLITE_OK;
   if (!NamesProblem(application, section, key).empty() || !OpenForReading()) return;
   sqlite3_stmt* children = Prepared(kListChildren);
   sqlite3_stmt* values = Prepared(kValuesBelow);
@@ -549,25 +639,35 @@ void SqliteSettingsStore::VisitSubsectionsWithValue(
   Bind(values, 1, Fold(key));
   Bind(values, 2, path + "\\");
   Bind(values, 3, path + "]");
+  bool failed = false;
   auto nextValue = [&] {
-    return sqlite3_step(values) == SQLITE_ROW ? ColumnView(values, 0) : std::string_view();
+    const int step = sqlite3_step(values);
+    failed = failed || (step != SQLITE_ROW && step != SQLITE_DONE);
+    return step == SQLITE_ROW ? ColumnView(values, 0) : std::string_view();
   };
   std::string_view valuePath = nextValue();  // empty once the values are used up
-  while (sqlite3_step(children) == SQLITE_ROW) {
+  int step;
+  while (!failed && (step = sqlite3_step(children)) == SQLITE_ROW) {
     const std::string_view child = ColumnView(children, 1);
     while (!valuePath.empty() && valuePath < child) valuePath = nextValue();
+    if (failed) break;
     visit(ColumnView(children, 0),
           valuePath == child ? ColumnView(values, 1) : std::string_view(defaultValue));
   }
+  // The names visited so far are not the whole list: Problem() says so.
+  if (failed || step != SQLITE_DONE) ReadFailed("listed");
 }
 
 void SqliteSettingsStore::WriteGroup(const std::function<void()>& work) {
+  const WaitScope scope(*this);
   InWriteTransaction("saved", work);
 }
 
 std::string SqliteSettingsStore::Problem() const {
+  const WaitScope scope(*this);
+  // A store that could not be opened stays closed, so the next call tries again.
   OpenForReading();
-  return problem_;
+  return problem_.empty() ? readProblem_ : problem_;
 }
 
 std::string DefaultSettingsStorePath() { return UserStoreLocation().path; }

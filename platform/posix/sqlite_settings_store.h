@@ -5,7 +5,9 @@
 // from one thread at a time; other objects and other processes may use the same file.
 
 #include <array>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,12 @@ class SqliteSettingsStore final : public SettingsStore {
       const override;
   void WriteGroup(const std::function<void()>& work) override;
   std::string Problem() const override;
+  bool Locked() const override;
 
   const std::string& Path() const { return path_; }
+
+  // How long one call waits for another program's lock before it fails (10 s unless set).
+  void SetWaitLimit(std::chrono::milliseconds limit) { waitLimit_ = limit; }
 
  private:
   enum Statement {
@@ -57,6 +63,22 @@ class SqliteSettingsStore final : public SettingsStore {
     kDeleteSections,
     kStatementCount
   };
+
+  // Spans one public call: a wait that began in it ends, for the observer, when it returns.
+  class WaitScope {
+   public:
+    explicit WaitScope(const SqliteSettingsStore& store);
+    ~WaitScope();
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+
+   private:
+    const SqliteSettingsStore& store_;
+  };
+  static int OnBusy(void* store, int attempt);
+  bool LocationWritable() const;
+  bool Busy() const;
+  void ReadFailed(const char* doing) const;
 
   bool OpenForReading() const;
   void OpenForWriting();
@@ -74,6 +96,12 @@ class SqliteSettingsStore final : public SettingsStore {
   mutable sqlite3* db_ = nullptr;
   mutable std::array<sqlite3_stmt*, kStatementCount> statements_{};
   mutable std::string problem_;
+  mutable std::string readProblem_;  // the last read's failure, when it failed
+  mutable int openCode_ = 0;         // SQLite's code for the last open that failed
+  mutable int readCode_ = 0;         // SQLite's code for the last read that failed
+  std::chrono::milliseconds waitLimit_{10000};
+  mutable int scopeDepth_ = 0;
+  mutable std::optional<std::chrono::steady_clock::time_point> waitBegan_;
   bool ready_for_writing_ = false;
   int transaction_depth_ = 0;
 };

@@ -40,6 +40,7 @@ class ForwardingStore : public SettingsStore {
   }
   void WriteGroup(const std::function<void()>& work) override { inner_.WriteGroup(work); }
   std::string Problem() const override { return inner_.Problem(); }
+  bool Locked() const override { return inner_.Locked(); }
 
  private:
   SettingsStore& inner_;

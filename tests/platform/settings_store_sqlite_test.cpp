@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -510,6 +511,140 @@ INSTANTIATE_TEST_SUITE_P(Folders, MissingHome,
                          ::testing::Values(MissingHomeCase{"Home", false},
                                            MissingHomeCase{"XdgConfigHome", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another program holding the store, as a connection of its own holds it: the first way
+// lets others read but not write, the second lets nobody in.
+struct LockCase {
+  const char* name;
+  const char* sql;
+  bool readsWait;
+};
+
+const LockCase kLocks[] = {
+    {"BeginExclusive", "BEGIN EXCLUSIVE", false},
+    {"ExclusiveLockingMode", "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", true},
+};
+
+class LockedStore : public ::testing::TestWithParam<LockCase> {
+ protected:
+  void SetUp() override {
+    SqliteSettingsStore(path_).WriteValue("NIMBRA", "Address Books\\Before", "Path", "~phone.isd");
+    SetStoreWaitObserver([this](const StoreWait& wait) { waits_.push_back(wait); });
+    store_.SetWaitLimit(std::chrono::milliseconds(300));
+  }
+  void Lock() {
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder_), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder_, GetParam().sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void TearDown() override {
+    SetStoreWaitObserver({});
+    Release();
+  }
+  void Release() {
+    sqlite3_close(holder_);
+    holder_ = nullptr;
+  }
+
+  TempFolder folder_;
+  std::string path_ = folder_.Path() + "/settings.sqlite3";
+  sqlite3* holder_ = nullptr;
+  std::vector<StoreWait> waits_;
+  SqliteSettingsStore store_{path_};
+};
+
+TEST_P(LockedStore, IsReportedAsBusyAndWrittenOnceTheLockIsGone) {
+  Lock();
+  SqliteSettingsStore& store = store_;
+  const std::string problem = store.Problem();
+  const std::vector<std::string> listed = store.ListSubsections("NIMBRA", "Address Books");
+  if (GetParam().readsWait) {
+    // Nothing read past the lock: no list, and the reason instead of it.
+    EXPECT_TRUE(Mentions(problem, "another program keeps the store locked")) << problem;
+    EXPECT_TRUE(listed.empty());
+    EXPECT_TRUE(store.Locked());
+  } else {
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(listed, std::vector<std::string>{"Before"});
+  }
+  try {
+    store.WriteValue("NIMBRA", "Address Books\\During", "Path", "~phone.isd");
+    ADD_FAILURE() << "written past another program's lock";
+  } catch (const StoreError& error) {
+    EXPECT_TRUE(Mentions(error.what(), "another program keeps the store locked")) << error.what();
+    EXPECT_FALSE(Mentions(error.what(), "read-only")) << error.what();
+  }
+  // Every wait was told, began before it went on and ended; none went far past the limit.
+  ASSERT_FALSE(waits_.empty());
+  EXPECT_EQ(waits_.front().phase, StoreWait::Phase::Began);
+  EXPECT_TRUE(Mentions(waits_.front().what, path_)) << waits_.front().what;
+  EXPECT_EQ(waits_.back().phase, StoreWait::Phase::Ended);
+  for (const StoreWait& wait : waits_) EXPECT_LT(wait.waited, std::chrono::milliseconds(2000));
+
+  Release();
+  store.WriteValue("NIMBRA", "Address Books\\After", "Path", "~phone.isd");
+  EXPECT_EQ(store.Problem(), "");
+  EXPECT_FALSE(store.Locked());
+  EXPECT_EQ(store.ListSubsections("NIMBRA", "Address Books"),
+            (std::vector<std::string>{"After", "Before"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LockedStore, ::testing::ValuesIn(kLocks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A store already open when another program takes the lock. With the write-ahead log our
+// open connection keeps the lock that shuts readers out from being taken; with the rollback
+// journal (a file system without shared memory) BEGIN EXCLUSIVE shuts every reader out.
+// Then every kind of read says that its default or its list is not the store's, and the
+// first read after the lock is right again.
+TEST(SqliteStore, AReadThatMeetsAnotherProgramsLockSaysItFailed) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/settings.sqlite3";
+  SqliteSettingsStore(path).WriteValue("NIMBRA", "Address Books\\Before", "Path", "~phone.isd");
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  SqliteSettingsStore store(path);
+  store.SetWaitLimit(std::chrono::milliseconds(200));
+  ASSERT_EQ(store.ReadValue("NIMBRA", "Address Books\\Before", "Path", ""), "~phone.isd");
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  using Read = std::function<std::string()>;
+  const std::pair<const char*, Read> reads[] = {
+      {"read", [&] { return store.ReadValue("NIMBRA", "Address Books\\Before", "Path", ""); }},
+      {"list",
+       [&] {
+         std::string names;
+         for (const std::string& name : store.ListSubsections("NIMBRA", "Address Books"))
+           names += name + ";";
+         return names;
+       }},
+      {"visit",
+       [&] {
+         std::string seen;
+         store.VisitSubsectionsWithValue("NIMBRA", "Address Books", "Path", "",
+                                         [&](std::string_view name, std::string_view value) {
+                                           seen +=
+                                               std::string(name) + "=" + std::string(value) + ";";
+                                         });
+         return seen;
+       }},
+  };
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(read(), "");
+    EXPECT_TRUE(Mentions(store.Problem(), "another program keeps the store locked"))
+        << store.Problem();
+    EXPECT_TRUE(store.Locked());
+  }
+  sqlite3_close(holder);
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(read(), "");
+    EXPECT_EQ(store.Problem(), "");
+    EXPECT_FALSE(store.Locked());
+  }
+}
 
 }  // namespace
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // corvane-settings as scripts use it: each command, its output and its exit status.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -125,6 +126,30 @@ TEST(SettingsToolErrors, AnUnusableStoreFailsNamingTheFile) {
     EXPECT_EQ(result.status, 1) << result.output;
     EXPECT_NE(result.output.find(store), std::string::npos) << result.output;
   }
+}
+
+// A store that another program keeps locked: no list printed as the store's, the reason
+// instead, after a wait the tool announces and ends.
+TEST(SettingsToolLockedStore, FailsWithTheReasonInsteadOfAList) {
+  testing::TempFolder folder;
+  const std::string store = folder.Path() + "/settings.sqlite3";
+  ASSERT_EQ(RunTool({"--store", store, "write", "NIMBRA", "Address Books\\A", "Path", "x"}).status,
+            0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  const Result listed = RunTool({"--store", store, "list", "NIMBRA", "Address Books"});
+  sqlite3_close(holder);
+  EXPECT_EQ(listed.status, 1) << listed.output;
+  EXPECT_NE(listed.output.find("waiting: another program keeps the settings store"),
+            std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("another program keeps the store locked"), std::string::npos)
+      << listed.output;
+  EXPECT_EQ(listed.output.find("\nA\n"), std::string::npos) << listed.output;
+  EXPECT_EQ(RunTool({"--store", store, "list", "NIMBRA", "Address Books"}).output, "A\n");
 }
 
 }  // namespace
