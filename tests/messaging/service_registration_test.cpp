@@ -18,6 +18,7 @@
 
 #include "platform/ini_files.h"
 #include "platform/ini_test_files.h"
+#include "support/service_entries.h"
 
 namespace corvane {
 namespace {
@@ -150,20 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RegistrationTest,
                                   std::get<1>(info.param).name;
                          });
 
-// The registration's entries, as the messaging system and the provider read them.
-const std::vector<IniEntry> kServiceEntries = {
-    {"Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-    {"Default Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-    {"DOVRENIXAB", "PR_SERVICE_DLL_NAME", "dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "\\dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_DELETE_FILES", "dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_ENTRY_NAME", "ServiceEntry"},
-    {"DOVRENIXAB", "PR_RESOURCE_FLAGS", "SERVICE_NO_PRIMARY_IDENTITY"},
-    {"DXAB", "PR_PROVIDER_DLL_NAME", "dovrenixab.dll"},
-    {"DXAB", "PR_RESOURCE_TYPE", "MAPI_AB_PROVIDER"},
-    {"DXAB", "PR_PROVIDER_DISPLAY", "Address Book(s) By Dovrenix"},
-    {"DXAB", "PR_DISPLAY_NAME", "Address Book(s) By Dovrenix"},
-};
+const std::vector<IniEntry>& kServiceEntries = testing::ExpectedServiceEntries();
 
 // The entries written in one edit leave the bytes that eleven single writes leave, on every
 // file the registration meets (those it would not write to included).
@@ -326,23 +314,11 @@ TEST(PlatformRegistrationTest, RegistersInTheSystemDirectory) {
     return ReadIniValue(*ini, file, section, key, "<none>");
   };
 #endif
-  const std::vector<std::vector<std::string>> expected = {
-      {"Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-      {"Default Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-      {"DOVRENIXAB", "PR_SERVICE_DLL_NAME", "dovrenixab.dll"},
-      {"DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "\\dovrenixab.dll"},
-      {"DOVRENIXAB", "PR_SERVICE_DELETE_FILES", "dovrenixab.dll"},
-      {"DOVRENIXAB", "PR_SERVICE_ENTRY_NAME", "ServiceEntry"},
-      {"DOVRENIXAB", "PR_RESOURCE_FLAGS", "SERVICE_NO_PRIMARY_IDENTITY"},
-      {"DXAB", "PR_PROVIDER_DLL_NAME", "dovrenixab.dll"},
-      {"DXAB", "PR_RESOURCE_TYPE", "MAPI_AB_PROVIDER"},
-      {"DXAB", "PR_PROVIDER_DISPLAY", "Address Book(s) By Dovrenix"},
-      {"DXAB", "PR_DISPLAY_NAME", "Address Book(s) By Dovrenix"},
-      {"ExampleMail", "PR_SERVICE_DLL_NAME", "example.dll"},
-  };
-  for (const auto& entry : expected) {
-    EXPECT_EQ(read(entry[0].c_str(), entry[1].c_str()), entry[2]) << entry[0] << "/" << entry[1];
+  for (const IniEntry& entry : kServiceEntries) {
+    EXPECT_EQ(read(entry.section.c_str(), entry.key.c_str()), entry.value)
+        << entry.section << "/" << entry.key;
   }
+  EXPECT_EQ(read("ExampleMail", "PR_SERVICE_DLL_NAME"), "example.dll");
 
 #ifdef _WIN32
   if (saved) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,29 +15,12 @@
 #include "messaging/service_registration.h"
 #include "platform/ini_files.h"
 #include "reliability/files.h"
+#include "support/service_entries.h"
 
 namespace corvane::testing {
 namespace {
 
-struct Entry {
-  const char* section;
-  const char* key;
-  const char* value;
-};
-
-constexpr std::array<Entry, 11> kEntries{{
-    {"Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-    {"Default Services", "DOVRENIXAB", "Address Book(s) By Dovrenix"},
-    {"DOVRENIXAB", "PR_SERVICE_DLL_NAME", "dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_SUPPORT_FILES", "\\dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_DELETE_FILES", "dovrenixab.dll"},
-    {"DOVRENIXAB", "PR_SERVICE_ENTRY_NAME", "ServiceEntry"},
-    {"DOVRENIXAB", "PR_RESOURCE_FLAGS", "SERVICE_NO_PRIMARY_IDENTITY"},
-    {"DXAB", "PR_PROVIDER_DLL_NAME", "dovrenixab.dll"},
-    {"DXAB", "PR_RESOURCE_TYPE", "MAPI_AB_PROVIDER"},
-    {"DXAB", "PR_PROVIDER_DISPLAY", "Address Book(s) By Dovrenix"},
-    {"DXAB", "PR_DISPLAY_NAME", "Address Book(s) By Dovrenix"},
-}};
+const std::vector<IniEntry>& kEntries = ExpectedServiceEntries();
 
 std::string Joined(const std::vector<std::string>& lines, const std::string& end) {
   std::string text;
@@ -98,7 +80,7 @@ const ServiceFile kServiceFiles[] = {
 
 void PrintTo(const ServiceFile& file, std::ostream* out) { *out << file.name; }
 
-std::string EntryLine(const Entry& entry) { return std::string(entry.key) + "=" + entry.value; }
+std::string EntryLine(const IniEntry& entry) { return entry.key + "=" + entry.value; }
 
 // The file's lines with their line ends, the byte order mark apart.
 std::vector<std::string> LinesWithEnds(std::string_view text) {
@@ -131,7 +113,7 @@ TEST_P(Registration, AddsTheElevenEntriesAndLeavesEveryOtherLineAsItWas) {
   RegisterProviderService(*ini, system.Path());
   const std::string after = ReadBytes(file);
 
-  for (const Entry& entry : kEntries) {
+  for (const IniEntry& entry : kEntries) {
     EXPECT_EQ(ReadIniValue(*ini, file, entry.section, entry.key, "<missing>"), entry.value)
         << entry.section << " " << entry.key;
   }
@@ -143,7 +125,7 @@ TEST_P(Registration, AddsTheElevenEntriesAndLeavesEveryOtherLineAsItWas) {
   // must leave the file as it was, but for the line end that a last line without one
   // gained.
   std::vector<std::string> written;
-  for (const Entry& entry : kEntries) written.push_back(EntryLine(entry));
+  for (const IniEntry& entry : kEntries) written.push_back(EntryLine(entry));
   for (const char* header : {"[Services]", "[Default Services]", "[DOVRENIXAB]", "[DXAB]"}) {
     if (before.find(header) == std::string::npos) written.push_back(header);
   }
