@@ -26,6 +26,8 @@ namespace {
 #ifdef _WIN32
 using testing::ParsedByWindows;
 #endif
+using testing::IniImplementation;
+using testing::IniImplementations;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::Visible;
@@ -103,21 +105,8 @@ const RegistrationCase kRegistrationCases[] = {
      }()},
 };
 
-struct Implementation {
-  const char* name;
-  std::unique_ptr<IniFiles> (*make)();
-};
-
-std::vector<Implementation> Implementations() {
-#ifdef _WIN32
-  return {{"Windows", NativeIniFiles}, {"Portable", PortableIniFiles}};
-#else
-  return {{"Portable", PortableIniFiles}};
-#endif
-}
-
 class RegistrationTest
-    : public ::testing::TestWithParam<std::tuple<Implementation, RegistrationCase>> {};
+    : public ::testing::TestWithParam<std::tuple<IniImplementation, RegistrationCase>> {};
 
 TEST_P(RegistrationTest, WritesTheServiceOnce) {
   const auto& [implementation, registration] = GetParam();
@@ -144,7 +133,7 @@ TEST_P(RegistrationTest, WritesTheServiceOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegistrationTest,
-                         ::testing::Combine(::testing::ValuesIn(Implementations()),
+                         ::testing::Combine(::testing::ValuesIn(IniImplementations()),
                                             ::testing::ValuesIn(kRegistrationCases)),
                          [](const ::testing::TestParamInfo<RegistrationTest::ParamType>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +
@@ -172,7 +161,7 @@ TEST_P(RegistrationTest, AllEntriesAtOnceAreTheElevenSingleWrites) {
             Visible(ReadBytes(single).value_or("<no file>")));
 }
 
-class NoRegistrationTest : public ::testing::TestWithParam<Implementation> {
+class NoRegistrationTest : public ::testing::TestWithParam<IniImplementation> {
  protected:
   TempFolder system_;
   std::string file_ = ServiceFilePath(system_.Path());
@@ -206,8 +195,8 @@ TEST_P(NoRegistrationTest, HiddenOrSystemFileCountsAsMissing) {
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Implementations, NoRegistrationTest,
-                         ::testing::ValuesIn(Implementations()),
-                         [](const ::testing::TestParamInfo<Implementation>& info) {
+                         ::testing::ValuesIn(IniImplementations()),
+                         [](const ::testing::TestParamInfo<IniImplementation>& info) {
                            return std::string(info.param.name);
                          });
 

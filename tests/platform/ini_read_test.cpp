@@ -13,23 +13,12 @@
 namespace corvane {
 namespace {
 
+using testing::IniImplementation;
+using testing::IniImplementations;
 using testing::TempFolder;
 using testing::Visible;
 using testing::WriteBytes;
 using namespace std::string_literals;
-
-struct Implementation {
-  const char* name;
-  std::unique_ptr<IniFiles> (*make)();
-};
-
-std::vector<Implementation> Implementations() {
-#ifdef _WIN32
-  return {{"Windows", NativeIniFiles}, {"Portable", PortableIniFiles}};
-#else
-  return {{"Portable", PortableIniFiles}};
-#endif
-}
 
 const std::string k100 =
     "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567"
@@ -114,7 +103,7 @@ const ReadCase kReadCases[] = {
     {"BufferOfZero", "[A]\r\nk=v\r\n", "A", "k", "def", 0, ""},
 };
 
-class IniReadTest : public ::testing::TestWithParam<std::tuple<Implementation, ReadCase>> {};
+class IniReadTest : public ::testing::TestWithParam<std::tuple<IniImplementation, ReadCase>> {};
 
 TEST_P(IniReadTest, ReadsAsTheWindowsRoutines) {
   const auto& [implementation, read] = GetParam();
@@ -130,7 +119,7 @@ TEST_P(IniReadTest, ReadsAsTheWindowsRoutines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest,
-                         ::testing::Combine(::testing::ValuesIn(Implementations()),
+                         ::testing::Combine(::testing::ValuesIn(IniImplementations()),
                                             ::testing::ValuesIn(kReadCases)),
                          [](const ::testing::TestParamInfo<IniReadTest::ParamType>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" +

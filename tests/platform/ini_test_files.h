@@ -1,25 +1,38 @@
 #pragma once
 
-// Small fixtures for the INI and service-file tests: files written and read byte for byte
-// in a private folder (support/temp_folder.h).
+// Small fixtures for the INI and service-file tests: the routines to run against, and files
+// written and read byte for byte in a private folder (support/temp_folder.h).
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include "platform/ini_files.h"
 #include "support/temp_folder.h"
 
 namespace corvane::testing {
+
+// The INI routines a test runs against: ours, and in the Windows build the system's too.
+struct IniImplementation {
+  const char* name;
+  std::unique_ptr<IniFiles> (*make)();
+};
+
+inline std::vector<IniImplementation> IniImplementations() {
+#ifdef _WIN32
+  return {{"Windows", NativeIniFiles}, {"Portable", PortableIniFiles}};
+#else
+  return {{"Portable", PortableIniFiles}};
+#endif
+}
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
