@@ -72,7 +72,7 @@ TEST_F(WizardWindowTest, ControlsCarryTheirNamesAndPlaces) {
   Open(-1);
   for (const PlaceCase& c : kPlaces) {
     SCOPED_TRACE(c.name);
-    auto* control = wizard->findChild<QWidget*>(QString::fromLatin1(c.name));
+    auto* control = Control<QWidget>(*wizard, QString::fromLatin1(c.name));
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->geometry(), TwipsRect(c.left, c.top, c.width, c.height));
     EXPECT_EQ(!control->isHidden(), c.visibleOnItsPage);
