@@ -15,6 +15,7 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   setObjectName(QStringLiteral("ReportDialog"));
   setWindowTitle(title);
   setAccessibleName(title);
+  if (parent) setWindowIcon(parent->windowIcon());
 
   ReportText = new QPlainTextEdit(report, this);
   ReportText->setObjectName(QStringLiteral("ReportText"));
@@ -24,6 +25,11 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   ReportText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   ReportText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   ReportText->setTabChangesFocus(true);
+  // Each line begins with its word (OK, Warning, Fault) in a column of its own width; a
+  // font of one width for every character keeps the texts after it in line.
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setPointSizeF(font().pointSizeF());
+  ReportText->setFont(fixed);
 
   CopyReport = new QPushButton(QStringLiteral("&Copy"), this);
   CopyReport->setObjectName(QStringLiteral("CopyReport"));
@@ -44,7 +50,7 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   connect(CopyReport, &QPushButton::clicked, this,
           [this] { QApplication::clipboard()->setText(ReportText->toPlainText()); });
   connect(CloseReport, &QPushButton::clicked, this, &QDialog::accept);
-  resize(620, 360);
+  resize(760, 360);
   ReportText->setFocus();
 }
 

@@ -6,8 +6,8 @@ nothing but key events through XTest (xdotool key/type, never the mouse), and re
 windows over AT-SPI from the session bus this script runs on. In every layout of the main
 window, on every wizard page, in the Categories window and in the message boxes, no control
 that can take the focus may be without a name. The walk: a first run through the wizard,
-a new reference, an edit, the help, a removal, and a category filter up to the Categories
-window.
+a new reference, an edit, the help, the test of a reference from the Tools menu, a
+removal, and a category filter up to the Categories window.
 
   keyboard_walk.py --program BIN --settings-tool BIN --home DIR --phonebook DIR [--shots DIR]
 """
@@ -327,6 +327,25 @@ class Walk:
         node = self.focused()
         self.expect(node is not None and node.get_name() == LIST_NAME,
                     "help: the focus did not come back to the list")
+
+        print("test a reference")
+        self.select_entry("Clients")
+        self.key("alt+t")
+        self.shot("walk-tools-menu")
+        self.key("t")
+        title = APP_TITLE + " - Test of Clients"
+        report = self.window(name=title)
+        self.check_names("report of a reference", report)
+        self.shot("walk-report")
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == "Report",
+                    "report: the focus is not on the report's text")
+        self.tab_to("Copy the report")
+        self.key("Escape")
+        self.gone(title)
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == LIST_NAME,
+                    "report: the focus did not come back to the list")
 
         print("delete")
         self.select_entry("Suppliers")
