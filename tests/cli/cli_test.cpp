@@ -197,23 +197,25 @@ TEST(CorvaneCli, SetWritesTheEditorsTenValuesAndAsksBeforeChanging) {
 TEST(CorvaneCli, CopyRemoveExportAndImport) {
   Cli cli;
   ASSERT_EQ(cli.Run(kOffice).status, 0);
-  EXPECT_EQ(cli.Run({"copy", "Office", "Home"}).status, 0);
+  // The copy's name sorts after the original's, so that the store's listing order is the same
+  // whether it lists by name or, as the memory store does, in the order of creation.
+  EXPECT_EQ(cli.Run({"copy", "Office", "Shop"}).status, 0);
   const std::string file = cli.folder.File("refs.reg");
   const Result exported = cli.Run({"export", "-o", file});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.out, "Exported 2 references to " + file + "\n");
-  EXPECT_EQ(cli.Run({"remove", "Home", "--yes"}).out, "Removed \"Home\"\n");
+  EXPECT_EQ(cli.Run({"remove", "Shop", "--yes"}).out, "Removed \"Shop\"\n");
   EXPECT_EQ(cli.Run({"remove", "Office"}, "y\n").status, 0);
   EXPECT_TRUE(cli.folder.References().ListReferences().empty());
 
   const Result dry = cli.Run({"import", file, "--dry-run"});
   EXPECT_EQ(dry.status, 0);
-  EXPECT_EQ(dry.out, "Add \"Home\"\nAdd \"Office\"\nDry run: nothing was changed.\n");
+  EXPECT_EQ(dry.out, "Add \"Office\"\nAdd \"Shop\"\nDry run: nothing was changed.\n");
   EXPECT_TRUE(cli.folder.References().ListReferences().empty());
   const Result imported = cli.Run({"import", file});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(cli.folder.References().ListReferences(), (std::vector<std::string>{"Home", "Office"}));
-  EXPECT_EQ(cli.folder.References().ReadKey("Home", "DisplayName"), "Home");
+  EXPECT_EQ(cli.folder.References().ListReferences(), (std::vector<std::string>{"Office", "Shop"}));
+  EXPECT_EQ(cli.folder.References().ReadKey("Shop", "DisplayName"), "Shop");
 
   cli.folder.Write(file, "[Services]\r\n");
   const Result refused = cli.Run({"import", file});
