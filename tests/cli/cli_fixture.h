@@ -1,18 +1,19 @@
 #pragma once
 
 // A settings store, a phonebook folder and a Windows system directory in a fresh temporary
-// folder, for the reference check and corvane-cli. The store is the portable SQLite store
-// where this build has one, the memory store on Windows (whose own store is the registry).
+// folder (support/temp_folder.h), for the reference check and corvane-cli. The store is the
+// portable SQLite store where this build has one, the memory store on Windows (whose own
+// store is the registry).
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
 #include "support/memory_settings_store.h"
+#include "support/temp_folder.h"
 
 namespace corvane::testing {
 
@@ -49,28 +50,19 @@ class ForwardingStore : public SettingsStore {
 class CliFolder {
  public:
   CliFolder() {
-    std::random_device random;
-    root_ = std::filesystem::temp_directory_path() /
-            ("corvane-cli-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(SystemDirectory());
 #ifdef _WIN32
     store_ = std::make_unique<MemorySettingsStore>();
 #else
-    store_ = OpenSqliteSettingsStore((root_ / "settings.sqlite3").string());
+    store_ = OpenSqliteSettingsStore(File("settings.sqlite3"));
 #endif
     references_ = std::make_unique<ReferenceStore>(*store_);
   }
-  ~CliFolder() {
-    references_.reset();
-    store_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  std::string File(const std::string& name) const { return (root_ / name).string(); }
+  std::string File(const std::string& name) const { return root_.File(name); }
   // A Wine prefix's system directory: the service file and the provider lie here.
   std::string SystemDirectory() const {
-    return (root_ / "wine" / "drive_c" / "windows" / "system32").string();
+    return (std::filesystem::path(root_.Path()) / "wine" / "drive_c" / "windows" / "system32")
+        .string();
   }
   void Write(const std::string& path, const std::string& bytes) const {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -90,7 +82,8 @@ class CliFolder {
   std::unique_ptr<SettingsStore> OpenStore() { return std::make_unique<ForwardingStore>(*store_); }
 
  private:
-  std::filesystem::path root_;
+  // Declared first, so that the folder goes only after the store that has its file open.
+  TempFolder root_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<ReferenceStore> references_;
 };
