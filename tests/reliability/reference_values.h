@@ -49,6 +49,47 @@ inline std::string TagOfWholeReference(const std::string& name, const ReferenceS
   return whole ? tag : std::string();
 }
 
+// A reference as the wizard's Finish or the editor's Apply without a filter writes it: nine
+// values, of which the path, the telephone field and the name format all follow from
+// number, so that a reader can tell one save from a mixture of two.
+inline ReferenceSettings NumberedReference(const std::string& name, int number) {
+  return {name,
+          "/phonebooks/" + std::to_string(number) + "/~phone.isd",
+          std::to_string(number % 20),
+          "SMTP",
+          number % 2 ? "F L" : "L, F",
+          "",
+          "",
+          "",
+          "",
+          "N"};
+}
+
+// The number of values when they are one whole NumberedReference named name, otherwise -1.
+inline int NumberOfWholeReference(const std::string& name, const ReferenceSettings& values) {
+  const std::string prefix = "/phonebooks/";
+  const std::string suffix = "/~phone.isd";
+  if (values.Path.size() <= prefix.size() + suffix.size() || values.Path.rfind(prefix, 0) != 0 ||
+      values.Path.compare(values.Path.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return -1;
+  }
+  const std::string digits =
+      values.Path.substr(prefix.size(), values.Path.size() - prefix.size() - suffix.size());
+  if (digits.empty() || digits.size() > 6 ||
+      digits.find_first_not_of("0123456789") != std::string::npos) {
+    return -1;
+  }
+  const int number = std::stoi(digits);
+  const ReferenceSettings expected = NumberedReference(name, number);
+  const bool whole =
+      values.DisplayName == expected.DisplayName && values.EmailField == expected.EmailField &&
+      values.EmailType == expected.EmailType &&
+      values.DisplayNameFormat == expected.DisplayNameFormat && values.SearchField.empty() &&
+      values.SearchValue.empty() && values.SearchLogic.empty() && values.SearchValueTwo.empty() &&
+      values.OmitBlankAddresses == expected.OmitBlankAddresses;
+  return whole ? number : -1;
+}
+
 inline bool NoValueAtAll(const ReferenceSettings& values) {
   return values.DisplayName.empty() && values.Path.empty() && values.EmailField.empty() &&
          values.EmailType.empty() && values.DisplayNameFormat.empty() &&

@@ -1,19 +1,24 @@
 // The messaging system's service file in the forms it takes on real machines, huge ones
 // included: the registration adds its eleven entries and leaves every other line byte for
-// byte as it was; a file it cannot write stays exactly as it was, and so does its folder.
+// byte as it was; a file it cannot write stays exactly as it was, and so does its folder; a
+// registration killed half-way leaves the old file or the registered one.
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "messaging/service_registration.h"
 #include "platform/ini_files.h"
+#include "reliability/child_process.h"
 #include "reliability/files.h"
 #include "support/service_entries.h"
 
@@ -244,6 +249,62 @@ TEST(HugeServiceFile, IsLeftAsItIsWithTheReason) {
   EXPECT_EQ(after.st_size, before.st_size);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
+}
+
+// The registration killed at a random moment of its process, from before it reads the file
+// to after it has put the new one in place: the service file holds its old bytes or all of
+// the registered ones, never a cut or a mixture.
+TEST(RegistrationUnderKill, LeavesTheOldFileOrTheRegisteredOne) {
+  using namespace std::chrono_literals;
+  const char* seedText = std::getenv("CORVANE_KILL_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                 : std::random_device{}();
+  SCOPED_TRACE("CORVANE_KILL_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string before = HundredThousandLines();
+
+  // The registered bytes, and how long a whole registration takes from its process's start.
+  std::string registered;
+  std::chrono::microseconds took{};
+  {
+    TempFolder system;
+    WriteBytes(ServiceFilePath(system.Path()), before);
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess helper({RELIABILITY_REGISTRATION_HELPER, system.Path()});
+    ASSERT_TRUE(helper.ExitedWith(0));
+    took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+    registered = ReadBytes(ServiceFilePath(system.Path()));
+    ASSERT_NE(registered, before);
+  }
+
+  int old = 0, fresh = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempFolder system;
+    const std::string file = ServiceFilePath(system.Path());
+    WriteBytes(file, before);
+    ChildProcess helper({RELIABILITY_REGISTRATION_HELPER, system.Path()});
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(std::uniform_int_distribution<long>(
+                              0, static_cast<long>(took.count()))(random));
+    while (std::chrono::steady_clock::now() < deadline) helper.Pump(1ms);
+    helper.Kill();
+    helper.Wait();
+    const std::string after = ReadBytes(file);
+    if (after == before) {
+      ++old;
+    } else if (after == registered) {
+      ++fresh;
+    } else {
+      ADD_FAILURE() << "the service file holds " << after.size() << " bytes, neither the "
+                    << before.size() << " old ones nor the " << registered.size()
+                    << " registered ones";
+      return;
+    }
+  }
+  RecordProperty("old", old);
+  RecordProperty("registered", fresh);
 }
 
 }  // namespace

@@ -1,17 +1,20 @@
 // A second Corvane process for the store's process tests, writing or reading the portable
 // store through the same code as the program.
 //
-//   store_helper write STORE WRITER COUNT [shared]
+//   store_helper write STORE WRITER COUNT [shared|wizard]
 //     Saves the references "WRITER 0000" ... through ReferenceStore, one reference per
 //     save, and prints "saved NAME" once each save has returned; COUNT 0 goes on until the
-//     process is killed. With "shared" each save is followed by one of the reference
-//     "Shared", tagged with the name just saved ("shared NAME"). A save that fails prints
+//     process is killed. Each is a TaggedReference saved as the editor's Apply saves it, or
+//     with "wizard" the n-th a NumberedReference saved as the wizard's Finish saves it. With
+//     "shared" each save is followed by one of the reference "Shared", tagged with the name
+//     just saved ("shared NAME"). A save that fails prints
 //     "error: WHY" and ends the process with status 2.
 //
 //   store_helper read STORE
 //     Reads every reference again and again until its standard input ends, as the provider
 //     would from its own process: each pass opens the store afresh and takes one snapshot
-//     of the file, in which every reference must be whole. Prints "ready" after the first
+//     of the file, in which every reference must be whole (a TaggedReference with its ten
+//     values or a NumberedReference with its nine). Prints "ready" after the first
 //     pass, "violation: WHAT" for each fault, and at the end the references listed then
 //     ("listed NAME"), "passes P states S last L" (S: how many different sets of whole
 //     references it saw, L: how many its last pass saw) and "end". Exit status 1 after a
@@ -48,13 +51,20 @@ void Say(const std::string& line) {
   }
 }
 
-int Write(const std::string& path, const std::string& writer, int count, bool shared) {
+int Write(const std::string& path, const std::string& writer, int count, const std::string& how) {
   const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
   ReferenceStore references(*store);
+  const bool shared = how == "shared";
   try {
     for (int n = 0; count == 0 || n < count; ++n) {
       const std::string name = NumberedName(writer, n);
-      references.WriteEditorReference(TaggedReference(name));
+      if (how == "wizard") {
+        const ReferenceSettings values = NumberedReference(name, n);
+        references.WriteWizardReference(name, values.Path, values.EmailField,
+                                        values.DisplayNameFormat);
+      } else {
+        references.WriteEditorReference(TaggedReference(name));
+      }
       Say("saved " + name);
       if (shared) {
         references.WriteEditorReference(TaggedReference(kSharedReference, name));
@@ -148,7 +158,9 @@ class Reader {
                                    value("DisplayNameFormat"), value("SearchField"),
                                    value("SearchValue"),       value("SearchLogic"),
                                    value("SearchValueTwo"),    value("OmitBlankAddresses")};
-      if (values.size() != 10 || TagOfWholeReference(name, seen).empty()) {
+      const bool tagged = values.size() == 10 && !TagOfWholeReference(name, seen).empty();
+      const bool numbered = values.size() == 9 && NumberOfWholeReference(name, seen) >= 0;
+      if (!tagged && !numbered) {
         Violation("half a reference: " + name + " with " + std::to_string(values.size()) +
                   " values");
       } else {
@@ -193,9 +205,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 4 && args[0] == "write") {
     return corvane::testing::Write(args[1], args[2], std::atoi(args[3].c_str()),
-                                   args.size() > 4 && args[4] == "shared");
+                                   args.size() > 4 ? args[4] : "");
   }
   if (args.size() == 2 && args[0] == "read") return corvane::testing::Read(args[1]);
-  std::fprintf(stderr, "usage: store_helper write STORE WRITER COUNT [shared] | read STORE\n");
+  std::fprintf(stderr,
+               "usage: store_helper write STORE WRITER COUNT [shared|wizard] | read STORE\n");
   return 64;
 }

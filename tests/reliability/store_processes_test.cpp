@@ -67,8 +67,7 @@ std::set<std::string> CheckStore(const std::string& path, const std::set<std::st
   ReferenceStore references(*store);
   for (const std::string& name : store->ListSubsections(kApplication, kAddressBooks)) {
     const ReferenceSettings values = references.ReadReference(name);
-    const std::string tag = TagOfWholeReference(name, values);
-    if (!tag.empty()) {
+    if (!TagOfWholeReference(name, values).empty() || NumberOfWholeReference(name, values) >= 0) {
       whole.insert(name);
     } else {
       EXPECT_TRUE(NoValueAtAll(values)) << "half a reference: " << name;
@@ -78,10 +77,13 @@ std::set<std::string> CheckStore(const std::string& path, const std::set<std::st
   return whole;
 }
 
-// A writer saves references one by one and is killed at a random moment: right after a save
-// was reported, or after a random time, which catches it anywhere, at its start, in a
-// transaction or between two. The first rounds create the file.
-TEST(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
+// A writer saves references one by one, as the editor's Apply or the wizard's Finish saves
+// them, and is killed at a random moment: right after a save was reported, or after a random
+// time, which catches it anywhere, at its start, in a transaction or between two. The first
+// rounds create the file.
+class StoreUnderKill : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
   const char* seedText = std::getenv("CORVANE_KILL_SEED");
   const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
                                  : std::random_device{}();
@@ -94,7 +96,8 @@ TEST(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
   constexpr int kKills = 50;
   for (int round = 0; round < kKills; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ChildProcess writer({kHelper, "write", path, "Round " + std::to_string(round), "0"});
+    ChildProcess writer(
+        {kHelper, "write", path, "Round " + std::to_string(round), "0", GetParam()});
     if (round % 2 == 0) {
       const auto delay =
           std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
@@ -118,6 +121,9 @@ TEST(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
   }
   EXPECT_GT(saved.size(), std::size_t{kKills / 2}) << "the writers hardly saved anything";
 }
+
+INSTANTIATE_TEST_SUITE_P(Saves, StoreUnderKill, ::testing::Values("editor", "wizard"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Corvane's store code saves 1,000 references and deletes every other one while another
 // process reads all of them, pass after pass, each pass in one snapshot of the file.
