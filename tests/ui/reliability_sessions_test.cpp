@@ -1,0 +1,263 @@
+// Corvane's windows over one store file with others at work on it: two windows editing the
+// same reference, each over a store of its own as two running programs would be, and the
+// provider reading every reference from its own process while the window applies, removes
+// and finishes the wizard. Nobody sees an error or half a reference, and nothing is lost.
+
+#include <QRadioButton>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "reliability/child_process.h"
+#include "reliability/reference_values.h"
+#include "reliability_fixture.h"
+
+namespace corvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One running Corvane: its own store object on the file, its own window and dialogs.
+struct Session {
+  explicit Session(const std::string& path) : store(OpenSqliteSettingsStore(path)) {}
+  ~Session() { main.reset(); }
+
+  void Start() {
+    main = std::make_unique<MainWindow>(services);
+    main->Load();
+    main->show();
+    Activate();
+  }
+  void Activate() {
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
+
+  int Row(const std::string& name) const {
+    const auto* list = Control<QListWidget>(*main, "ExistingABList");
+    for (int row = 0; row < list->count(); ++row) {
+      if (FromQt(list->item(row)->text()) == name) return row;
+    }
+    return -1;
+  }
+
+  // Clicks the list entry, as the user picks a reference.
+  void Select(const std::string& name) {
+    auto* list = Control<QListWidget>(*main, "ExistingABList");
+    const int row = Row(name);
+    ASSERT_GE(row, 0) << name << " is not listed";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), name);
+  }
+
+  // Types the values of NumberedReference(selected reference, number) into the editor and
+  // applies them, confirming that the name is the listed one.
+  void Apply(int number) {
+    main->RunCommand(0);
+    const ReferenceSettings values = NumberedReference("", number);
+    Retype(Control<QLineEdit>(*main, "TBPath"), ToQt(values.Path));
+    Retype(Control<QLineEdit>(*main, "eMailField"), QString::number(number % 20 + 1));
+    QTest::mouseClick(Control<QRadioButton>(*main, "ABDisplayNameFormat", number % 2),
+                      Qt::LeftButton);
+    messages.answers.push_back(MessageAnswer::Yes);
+    QTest::mouseClick(Control<QPushButton>(*main, "ApplyNewData"), Qt::LeftButton);
+    QApplication::processEvents();
+  }
+
+  // A new reference NumberedReference(name, number) through the wizard, from its file page
+  // to Finish.
+  void FinishWizard(const std::string& name, int number) {
+    const ReferenceSettings values = NumberedReference(name, number);
+    modals.OnModal([&](QDialog& wizard) {
+      auto next = [&] {
+        QTest::mouseClick(Control<QPushButton>(wizard, "NextButton"), Qt::LeftButton);
+      };
+      fileDialogs.answers.push_back(ToQt(values.Path));
+      QTest::mouseClick(Control<QPushButton>(wizard, "BrosweTB"), Qt::LeftButton);
+      next();
+      QTest::keyClicks(Control<QLineEdit>(wizard, "DisplayName"), ToQt(name));
+      next();
+      QTest::keyClicks(Control<QLineEdit>(wizard, "eMailField"), QString::number(number % 20 + 1));
+      next();
+      QTest::mouseClick(Control<QRadioButton>(wizard, "ABDisplayNameFormat", number % 2),
+                        Qt::LeftButton);
+      next();
+      next();
+      EXPECT_FALSE(wizard.isVisible()) << "the wizard did not finish";
+    });
+    main->RunCommand(9);
+    modals.OnModal({});
+    ASSERT_GE(Row(name), 0) << name << " was not listed";
+  }
+
+  void Remove(const std::string& name) {
+    Select(name);
+    messages.answers.push_back(MessageAnswer::Yes);
+    main->RunCommand(1);
+    ASSERT_EQ(Row(name), -1) << name << " is still listed";
+  }
+
+  // The messages that were no question: errors and notes.
+  std::vector<std::string> Complaints() const {
+    std::vector<std::string> texts;
+    for (const auto& shown : messages.shown) {
+      if (shown.icon != MessageIcon::Question) texts.push_back(FromQt(shown.text));
+    }
+    return texts;
+  }
+
+  static void Retype(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+
+  AppState state;
+  std::unique_ptr<SettingsStore> store;
+  ReferenceStore references{*store};
+  ScriptedMessageBoxes messages;
+  ScriptedFileDialogs fileDialogs;
+  RecordingKeySender keys;
+  ScriptedProgramStarter programs;
+  ScriptedModals modals;
+  MissingIsamLibrary isam;
+  WindowServices services{state,
+                          references,
+                          messages,
+                          fileDialogs,
+                          keys,
+                          programs,
+                          isam,
+                          "",
+                          [] {},
+                          [] {},
+                          [this](QDialog& window) { modals.Run(window); },
+                          {}};
+  std::unique_ptr<MainWindow> main;
+};
+
+// The number of the whole NumberedReference stored under name, -1 when it is not whole.
+int StoredNumber(const std::string& path, const std::string& name) {
+  const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+  return NumberOfWholeReference(name, ReferenceStore(*store).ReadReference(name));
+}
+
+// What the editor shows of a NumberedReference: its number, or -1 when the fields are not
+// all of one.
+int ShownNumber(const Session& session, const std::string& name) {
+  const std::string path = FromQt(Control<QLineEdit>(*session.main, "TBPath")->text());
+  ReferenceSettings shown = NumberedReference(name, 0);
+  shown.Path = path;
+  shown.EmailField = std::to_string(
+      std::atoi(FromQt(Control<QLineEdit>(*session.main, "eMailField")->text()).c_str()) - 1);
+  shown.DisplayNameFormat =
+      Control<QRadioButton>(*session.main, "ABDisplayNameFormat", 1)->isChecked() ? "F L" : "L, F";
+  return NumberOfWholeReference(name, shown);
+}
+
+TEST(TwoWindows, EditingOneReferenceBothSaveAndTheLastWins) {
+  TempFolder folder;
+  const std::string path = folder.File("settings.sqlite3");
+  {
+    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+    ReferenceStore references(*store);
+    references.WriteEditorReference(NumberedReference("Home", 10));
+    references.WriteEditorReference(NumberedReference("Office", 20));
+  }
+  Session first(path), second(path);
+  first.Start();
+  second.Start();
+  first.Activate();
+  first.Select("Office");
+  second.Activate();
+  second.Select("Office");
+
+  first.Activate();
+  first.Apply(21);
+  EXPECT_EQ(StoredNumber(path, "Office"), 21);
+  // The second window still shows what it loaded, and its Apply replaces the whole reference.
+  second.Activate();
+  EXPECT_EQ(ShownNumber(second, "Office"), 20);
+  second.Apply(22);
+  EXPECT_EQ(StoredNumber(path, "Office"), 22);
+  EXPECT_EQ(StoredNumber(path, "Home"), 10);
+
+  for (Session* session : {&first, &second}) {
+    EXPECT_TRUE(session->Complaints().empty()) << session->Complaints().front();
+    EXPECT_EQ(session->Row("Office"), 1);
+  }
+  // Selected again, the entry shows what the store holds now.
+  first.Activate();
+  first.Select("Home");
+  EXPECT_EQ(ShownNumber(first, "Home"), 10);
+  first.Select("Office");
+  EXPECT_EQ(ShownNumber(first, "Office"), 22);
+}
+
+// The provider's reader (store_helper read) opens the store afresh again and again, each
+// pass in one snapshot, while one window finishes the wizard, applies and removes.
+TEST(ProviderReadingWhileTheWindowWrites, NeverSeesHalfAReference) {
+  TempFolder folder;
+  const std::string path = folder.File("settings.sqlite3");
+  {
+    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+    ReferenceStore(*store).WriteEditorReference(NumberedReference("Keep", 0));
+  }
+  ChildProcess reader({RELIABILITY_STORE_HELPER, "read", path});
+  ASSERT_TRUE(reader.WaitForLine("ready", 30s));
+
+  Session session(path);
+  session.Start();
+  std::set<std::string> survivors = {"Keep"};
+  std::map<std::string, int> last = {{"Keep", 0}};
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string name = NumberedName("Wizard", round);
+    session.FinishWizard(name, 4 * round + 1);
+    reader.Pump(0ms);
+    session.Select(name);
+    session.Apply(4 * round + 2);
+    reader.Pump(0ms);
+    session.Select("Keep");
+    session.Apply(4 * round + 3);
+    last["Keep"] = 4 * round + 3;
+    reader.Pump(0ms);
+    if (round % 2 == 0) {
+      session.Remove(name);
+    } else {
+      survivors.insert(name);
+      last[name] = 4 * round + 2;
+    }
+    reader.Pump(0ms);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  EXPECT_TRUE(session.Complaints().empty()) << session.Complaints().front();
+
+  reader.CloseInput();
+  ASSERT_TRUE(reader.WaitForLine("end", 60s));
+  std::vector<std::string> violations;
+  std::set<std::string> listed;
+  for (const std::string& line : reader.Lines()) {
+    if (line.rfind("violation: ", 0) == 0) violations.push_back(line);
+    if (line.rfind("listed ", 0) == 0) listed.insert(line.substr(7));
+  }
+  EXPECT_TRUE(reader.ExitedWith(0));
+  EXPECT_TRUE(violations.empty()) << violations.front();
+  EXPECT_EQ(listed, survivors);
+  // The reader must have read while the window wrote, not only before and after.
+  const auto summary =
+      std::find_if(reader.Lines().begin(), reader.Lines().end(),
+                   [](const std::string& line) { return line.rfind("passes ", 0) == 0; });
+  ASSERT_NE(summary, reader.Lines().end());
+  EXPECT_GT(std::atoi(summary->substr(summary->find("states ") + 7).c_str()), 2) << *summary;
+  for (const auto& [name, number] : last) EXPECT_EQ(StoredNumber(path, name), number) << name;
+}
+
+}  // namespace
+}  // namespace corvane::testing
