@@ -14,6 +14,11 @@
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
 #include "store/registry_file.h"
+#ifndef _WIN32
+#include <filesystem>
+
+#include "isam/phonebook_builder.h"
+#endif
 
 namespace corvane {
 namespace {
@@ -45,10 +50,8 @@ class Cli {
                        out,
                        err,
                        [this](const std::string&) { return folder.OpenStore(); },
-                       [this]() -> IsamLibrary& { return isam; },
-                       [] {
-                         return IsamLibraryDescription{"", "No library here.", {}};
-                       },
+                       [this]() -> IsamLibrary& { return library ? *library : isam; },
+                       [this] { return description; },
                        *ini,
                        folder.SystemDirectory()};
     const int status = RunCli(arguments, env);
@@ -57,6 +60,9 @@ class Cli {
 
   testing::CliFolder folder;
   NoIsam isam;
+  // A phonebook library in place of none, and how check describes it.
+  std::unique_ptr<IsamLibrary> library;
+  IsamLibraryDescription description{"", "No library here.", {}};
   std::unique_ptr<IniFiles> ini = PortableIniFiles();
 };
 
@@ -84,6 +90,14 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
        "DisplayName=Office\nPath=C:\\pb\\~phone.isd\nEmailField=2\nEmailType=SMTP\n"
        "DisplayNameFormat=L, F\nSearchField=\nSearchValue=\nSearchLogic=\n"
        "OmitBlankAddresses=N\n",
+       ""},
+      {{"show", "office", "--json"},
+       "",
+       0,
+       "{\"name\":\"Office\",\"values\":{\"DisplayName\":\"Office\",\"Path\":\"C:\\\\pb\\\\~phone."
+       "isd\",\"EmailField\":\"2\",\"EmailType\":\"SMTP\",\"DisplayNameFormat\":\"L, F\","
+       "\"SearchField\":\"\",\"SearchValue\":\"\",\"SearchLogic\":\"\",\"OmitBlankAddresses\":"
+       "\"N\"}}\n",
        ""},
       {{"show", "Nobody"}, "", 1, "", "corvane-cli: there is no reference named \"Nobody\"\n"},
       {{"show"}, "", 2, "", "corvane-cli: missing NAME (see corvane-cli --help)\n"},
@@ -248,6 +262,42 @@ TEST(CorvaneCli, RegisterAndCheckReportThroughTheirStatus) {
 }
 
 #ifndef _WIN32
+// check over a phonebook built for the stand-in library, a registered service and the
+// provider in the system directory: no fault, exit status 0; the file gone, status 1.
+TEST(CorvaneCli, CheckOfASoundReferenceOverABuiltPhonebookSucceeds) {
+  Cli cli;
+  std::string error;
+  ASSERT_TRUE(vbis4032::BuildPhonebookFolder(std::string(CORVANE_SAMPLE_DIR) + "/phonebook.csv",
+                                             std::string(CORVANE_SAMPLE_DIR) + "/categories.txt",
+                                             cli.folder.File("pb"), error))
+      << error;
+  cli.library = LoadIsamLibraryFile(CORVANE_STANDIN_LIBRARY);
+  cli.description = {CORVANE_STANDIN_LIBRARY, "", {}};
+  cli.folder.Write(cli.folder.SystemFile("mapisvc.inf"), "[Services]\r\n");
+  cli.folder.Write(cli.folder.SystemFile("dovrenixab.dll"), "MZ");
+  const std::string phonebook = cli.folder.File("pb/~phone.isd");
+  ASSERT_EQ(cli.Run({"register"}).status, 0);
+  ASSERT_EQ(cli.Run({"set", "Club", "--path", phonebook, "--field", "4", "--search-field",
+                     "Category", "--logic", "All Matches", "--value", "1" + std::string(23, '0')})
+                .status,
+            0);
+
+  const Result sound = cli.Run({"check", "Club"});
+  EXPECT_EQ(sound.status, 0) << sound.out;
+  EXPECT_NE(sound.out.find("The data file opens and lists 9 overlay values."), std::string::npos)
+      << sound.out;
+  EXPECT_NE(sound.out.find("The provider can offer this reference (0 faults, 0 warnings)."),
+            std::string::npos)
+      << sound.out;
+
+  std::filesystem::remove(phonebook);
+  const Result broken = cli.Run({"check", "Club", "--json"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("{\"status\":\"Fault\",\"topic\":\"Phonebook file\""),
+            std::string::npos)
+      << broken.out;
+}
+
 TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
   testing::CliFolder folder;
   const std::string store = folder.File("x.sqlite3");
