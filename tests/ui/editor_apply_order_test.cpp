@@ -24,6 +24,10 @@ struct Check {
 const Check kChecks[] = {
     {"EmptyName", [](MainWindow& w) { Type(Control<QLineEdit>(w, "DisplayName"), ""); },
      "Please supply a reference to the new Address Book.", "DisplayName"},
+    // A name the settings store cannot hold as a section is refused before the path.
+    {"NameTheStoreRefuses",
+     [](MainWindow& w) { Type(Control<QLineEdit>(w, "DisplayName"), "Office Fax\\"); },
+     "The name must not end with a backslash.", "DisplayName"},
     {"EmptyPath", [](MainWindow& w) { Type(Control<QLineEdit>(w, "TBPath"), ""); },
      "Please supply a location for the new Address Book.", "TBPath"},
     // The focus goes to SearchField and the queued Tab moves it on to Logic.
@@ -50,11 +54,14 @@ const Check kChecks[] = {
      "DisplayName"},
 };
 
-// Pairs that one editor cannot show at once: an empty name is never a listed one, and Logic
-// cannot be empty and "Between" together.
+// Pairs that one editor cannot show at once: a name is either empty, refused or listed, and
+// Logic cannot be empty and "Between" together.
 bool Compatible(const Check& earlier, const Check& later) {
   const auto is = [](const Check& c, const char* label) { return std::string(c.label) == label; };
-  return !(is(earlier, "EmptyName") && is(later, "NameAlreadyListed")) &&
+  const auto isName = [&](const Check& c) {
+    return is(c, "EmptyName") || is(c, "NameTheStoreRefuses") || is(c, "NameAlreadyListed");
+  };
+  return !(isName(earlier) && isName(later)) &&
          !(is(earlier, "FieldWithoutLogic") && is(later, "BetweenWithoutUpperValue"));
 }
 
