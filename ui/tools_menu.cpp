@@ -17,6 +17,12 @@ namespace {
 
 constexpr char kRegistryFilter[] = "Registry Files (*.reg)|*.reg";
 
+// "1 reference", "2 references".
+QString References(std::size_t count) {
+  return QString::number(count) +
+         (count == 1 ? QStringLiteral(" reference") : QStringLiteral(" references"));
+}
+
 QString Lines(const std::vector<std::string>& lines) {
   QString text;
   for (const std::string& line : lines) text += ToQt(line) + QLatin1Char('\n');
@@ -84,19 +90,14 @@ void ToolsMenu::ExportReferences() {
   request.defaultExtension = QStringLiteral(".reg");
   request.fileName = QStringLiteral("Corvane references.reg");
   request.saveStyle = true;
-  std::optional<QString> file;
-  try {
-    file = services.fileDialogs.Ask(&host_.HostWindow(), request);
-  } catch (const std::exception&) {
-    return;
-  }
+  const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   if (!file) return;
   if (!WriteWholeFile(FromQt(*file), RegistryFileBytes(*references), error)) {
     Tell(QStringLiteral("The references could not be exported. ") + ToQt(error),
          MessageIcon::Critical);
     return;
   }
-  Tell(QStringLiteral("%1 reference(s) exported to %2.").arg(references->size()).arg(*file),
+  Tell(References(references->size()) + QStringLiteral(" exported to %1.").arg(*file),
        MessageIcon::Information);
 }
 
@@ -108,12 +109,7 @@ void ToolsMenu::ImportReferences() {
   request.filter = QString::fromLatin1(kRegistryFilter);
   request.title = QStringLiteral("Import References");
   request.defaultExtension = QStringLiteral(".reg");
-  std::optional<QString> file;
-  try {
-    file = services.fileDialogs.Ask(&host_.HostWindow(), request);
-  } catch (const std::exception&) {
-    return;
-  }
+  const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   if (!file) return;
 
   std::string error;
@@ -157,8 +153,7 @@ void ToolsMenu::ImportReferences() {
     }
   }
   if (reload && host_.ListTakesSelection()) host_.SelectListEntry(current);
-  Tell(QStringLiteral("%1 reference(s) imported.").arg(plan.items.size()),
-       MessageIcon::Information);
+  Tell(References(plan.items.size()) + QStringLiteral(" imported."), MessageIcon::Information);
 }
 
 }  // namespace corvane

@@ -119,6 +119,8 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
   ASSERT_EQ(contents->references.size(), 2u);
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Information);
+  EXPECT_EQ(services.messages.shown[0].text,
+            QString::fromStdString("2 references exported to " + file + "."));
 
   // Cancelled: nothing is written and nothing is said.
   std::filesystem::remove(file);
@@ -157,6 +159,10 @@ TEST_F(ToolsMenuTest, ImportShowsWhatItWillDoAndWritesOnlyOnYes) {
     EXPECT_EQ(services.messages.shown[0].text,
               QString::fromStdString("Import these references from " + file +
                                      "?\n\nAdd \"Branch\"\nReplace \"Office\"\n"));
+    if (c.answer == MessageAnswer::Yes) {
+      ASSERT_EQ(services.messages.shown.size(), 2u);
+      EXPECT_EQ(services.messages.shown[1].text, "2 references imported.");
+    }
     EXPECT_EQ(ListEntries(), c.list);
     EXPECT_EQ(services.references.ReadKey("Office", "Path"), c.officePath);
   }
