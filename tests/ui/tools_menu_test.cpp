@@ -13,23 +13,13 @@
 
 #include "main_window_fixture.h"
 #include "store/registry_file.h"
+#include "support/temp_folder.h"
 
 namespace corvane::testing {
 namespace {
 
 class ToolsMenuTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("corvane-tools-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder_);
-  }
-  void TearDown() override {
-    MainWindowTest::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
-
   MainWindow& StartWithCheck() {
     WindowServices wired = services.Services();
     wired.checkReference = [this](const std::string& name) {
@@ -43,9 +33,9 @@ class ToolsMenuTest : public MainWindowTest {
     return *window;
   }
   void Trigger(const char* action) { Control<QAction>(*window, action)->trigger(); }
-  std::string File(const std::string& name) const { return (folder_ / name).string(); }
+  std::string File(const std::string& name) const { return folder_.File(name); }
 
-  std::filesystem::path folder_;
+  TempFolder folder_;
   std::vector<std::string> checked;
 };
 
