@@ -159,16 +159,14 @@ std::optional<std::string> HexBytes(std::u16string_view list) {
 
 }  // namespace
 
-std::optional<std::vector<StoredReference>> CollectReferences(const ReferenceStore& references,
-                                                              const std::vector<std::string>& names,
-                                                              std::string& error) {
+std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
+                                               const std::vector<std::string>& names) {
   std::vector<StoredReference> out;
   const std::vector<std::string> listed = references.ListReferences();
   for (const std::string& name : names.empty() ? listed : names) {
     const std::set<std::string> present = PresentReferenceKeys(references, name);
     if (present.empty() || !ReferenceStore::NameProblem(name).empty()) {
-      error = "There is no reference named " + Quoted(name) + ".";
-      return std::nullopt;
+      throw RegistryFileError("There is no reference named " + Quoted(name) + ".");
     }
     StoredReference reference{name, {}};
     for (const std::string& key : ReferenceKeys()) {
@@ -200,13 +198,12 @@ std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
   return bytes;
 }
 
-std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, std::string& error) {
+RegistryFileContents ParseRegistryFile(std::string_view bytes) {
   std::u16string text;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
     if (bytes.size() % 2 != 0) {
-      error = "The file is cut short: it ends in the middle of a character.";
-      return std::nullopt;
+      throw RegistryFileError("The file is cut short: it ends in the middle of a character.");
     }
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
       text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -223,9 +220,8 @@ std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, st
   while (next < lines.size() && Trimmed(lines[next]).empty()) ++next;
   const std::u16string header = next < lines.size() ? Trimmed(lines[next]) : std::u16string();
   if (header != U16(kHeader5) && header != U16(kHeader4)) {
-    error = std::string("This is not a registry file: it does not begin with \"") + kHeader5 +
-            "\" or \"" + kHeader4 + "\".";
-    return std::nullopt;
+    throw RegistryFileError(std::string("This is not a registry file: it does not begin with \"") +
+                            kHeader5 + "\" or \"" + kHeader4 + "\".");
   }
   // REGEDIT4 files hold hex(1) texts in the single-byte code page, 5.00 files in UTF-16.
   const bool oldFormat = header == U16(kHeader4);
@@ -260,8 +256,8 @@ std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, st
     if (line[0] == u'[') {
       const std::size_t close = line.rfind(u']');
       if (close == std::u16string::npos) {
-        error = "Line " + std::to_string(i + 1) + " opens a key with \"[\" but does not close it.";
-        return std::nullopt;
+        throw RegistryFileError("Line " + std::to_string(i + 1) +
+                                " opens a key with \"[\" but does not close it.");
       }
       std::u16string path = line.substr(1, close - 1);
       current = nullptr;
@@ -308,15 +304,13 @@ std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, st
     } else {
       std::optional<std::u16string> quoted = ReadQuoted(line, pos);
       if (!quoted) {
-        error = "Line " + std::to_string(i + 1) + " is neither a key nor a value.";
-        return std::nullopt;
+        throw RegistryFileError("Line " + std::to_string(i + 1) + " is neither a key nor a value.");
       }
       valueName = *quoted;
     }
     while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
     if (pos >= line.size() || line[pos] != u'=') {
-      error = "Line " + std::to_string(i + 1) + " has a value name without \"=\".";
-      return std::nullopt;
+      throw RegistryFileError("Line " + std::to_string(i + 1) + " has a value name without \"=\".");
     }
     ++pos;
     while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
@@ -350,8 +344,8 @@ std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, st
         value.reset();
       }
       if (!value) {
-        error = "Line " + std::to_string(i + 1) + " has a text value that is not closed.";
-        return std::nullopt;
+        throw RegistryFileError("Line " + std::to_string(i + 1) +
+                                " has a text value that is not closed.");
       }
     } else if (data == u"-") {
       contents.notes.push_back("The removal of " + where + " is not carried out.");
@@ -359,8 +353,8 @@ std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, st
     } else if (data.rfind(u"hex(1):", 0) == 0) {
       std::optional<std::string> raw = HexBytes(std::u16string_view(data).substr(7));
       if (!raw) {
-        error = "Line " + std::to_string(i + 1) + " has hex data that cannot be read.";
-        return std::nullopt;
+        throw RegistryFileError("Line " + std::to_string(i + 1) +
+                                " has hex data that cannot be read.");
       }
       std::u16string decoded;
       if (oldFormat) {
@@ -525,22 +519,20 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
   }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error) {
+std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(std::filesystem::path(NativeToUtf16(path)), std::ios::binary);
   if (!in) {
-    error = "Cannot open " + path + ".";
-    return std::nullopt;
+    throw RegistryFileError("Cannot open " + path + ".");
   }
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) {
-    error = "Cannot read " + path + ".";
-    return std::nullopt;
+    throw RegistryFileError("Cannot read " + path + ".");
   }
   return bytes.str();
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
   const std::filesystem::path target(NativeToUtf16(path));
   std::random_device random;
   std::filesystem::path temporary = target;
@@ -548,16 +540,14 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) {
-      error = "Cannot write " + path + ".";
-      return false;
+      throw RegistryFileError("Cannot write " + path + ".");
     }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
       std::error_code ignored;
       std::filesystem::remove(temporary, ignored);
-      error = "Cannot write " + path + ".";
-      return false;
+      throw RegistryFileError("Cannot write " + path + ".");
     }
   }
   std::error_code failed;
@@ -565,10 +555,8 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, std::stri
   if (failed) {
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    error = "Cannot write " + path + ": " + failed.message() + ".";
-    return false;
+    throw RegistryFileError("Cannot write " + path + ": " + failed.message() + ".");
   }
-  return true;
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 // the older "REGEDIT4" files, whose texts are Windows-1252.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,12 @@
 #include "store/reference_store.h"
 
 namespace corvane {
+
+// A registry file that cannot be read, written or made: what() says why, for the user.
+class RegistryFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The registry key that holds one key per reference, below HKEY_CURRENT_USER.
 inline constexpr char kRegistryRoot[] = "HKEY_CURRENT_USER";
@@ -28,11 +35,10 @@ struct StoredReference {
   std::vector<std::pair<std::string, std::string>> values;
 };
 
-// The references named, each with the keys its section holds. Nothing, with error set, when
-// a name is not a stored reference.
-std::optional<std::vector<StoredReference>> CollectReferences(const ReferenceStore& references,
-                                                              const std::vector<std::string>& names,
-                                                              std::string& error);
+// The references named (every listed one when names is empty), each with the keys its
+// section holds. Throws RegistryFileError when a name is not a stored reference.
+std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
+                                               const std::vector<std::string>& names);
 
 // The registry file's bytes for the references.
 std::string RegistryFileBytes(const std::vector<StoredReference>& references);
@@ -45,8 +51,8 @@ struct RegistryFileContents {
   std::vector<std::string> faults;  // values that cannot be taken (not text, not native)
 };
 
-// Nothing, with error set, when the bytes are not a registry file at all.
-std::optional<RegistryFileContents> ParseRegistryFile(std::string_view bytes, std::string& error);
+// Throws RegistryFileError when the bytes are not a registry file at all.
+RegistryFileContents ParseRegistryFile(std::string_view bytes);
 
 struct ImportItem {
   std::string name;  // the name it is stored under (an existing reference's own spelling)
@@ -74,10 +80,10 @@ std::vector<std::string> DescribeImport(const ImportPlan& plan);
 // them or none: a failure throws StoreError after putting back what had been written.
 void ApplyImport(ReferenceStore& references, const ImportPlan& plan);
 
-// The whole file's bytes; nothing, with error set, when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& error);
+// The whole file's bytes. Throws RegistryFileError when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
 // Writes bytes to path through a temporary file beside it, so that a failure leaves any
-// older file as it was. False, with error set, on failure.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+// older file as it was. Throws RegistryFileError on failure.
+void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace corvane

@@ -74,12 +74,15 @@ void ToolsMenu::TestSelectedReference() {
 
 void ToolsMenu::ExportReferences() {
   WindowServices& services = host_.Services();
-  std::string error;
-  std::optional<std::vector<StoredReference>> references =
-      CollectReferences(services.references, {}, error);
-  if (!references || references->empty()) {
-    Tell(references ? QStringLiteral("There is no reference to export.") : ToQt(error),
-         MessageIcon::Information);
+  std::vector<StoredReference> references;
+  try {
+    references = CollectReferences(services.references, {});
+  } catch (const RegistryFileError& error) {
+    Tell(ToQt(error.what()), MessageIcon::Information);
+    return;
+  }
+  if (references.empty()) {
+    Tell(QStringLiteral("There is no reference to export."), MessageIcon::Information);
     return;
   }
   const FocusReturn focusBack(host_.HostWindow());
@@ -92,12 +95,14 @@ void ToolsMenu::ExportReferences() {
   request.saveStyle = true;
   const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   if (!file) return;
-  if (!WriteWholeFile(FromQt(*file), RegistryFileBytes(*references), error)) {
-    Tell(QStringLiteral("The references could not be exported. ") + ToQt(error),
+  try {
+    WriteWholeFile(FromQt(*file), RegistryFileBytes(references));
+  } catch (const RegistryFileError& error) {
+    Tell(QStringLiteral("The references could not be exported. ") + ToQt(error.what()),
          MessageIcon::Critical);
     return;
   }
-  Tell(References(references->size()) + QStringLiteral(" exported to %1.").arg(*file),
+  Tell(References(references.size()) + QStringLiteral(" exported to %1.").arg(*file),
        MessageIcon::Information);
 }
 
@@ -112,15 +117,14 @@ void ToolsMenu::ImportReferences() {
   const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
   if (!file) return;
 
-  std::string error;
-  std::optional<std::string> bytes = ReadWholeFile(FromQt(*file), error);
-  std::optional<RegistryFileContents> contents;
-  if (bytes) contents = ParseRegistryFile(*bytes, error);
-  if (!contents) {
-    Tell(QStringLiteral("Nothing was imported. ") + ToQt(error), MessageIcon::Critical);
+  RegistryFileContents contents;
+  try {
+    contents = ParseRegistryFile(ReadWholeFile(FromQt(*file)));
+  } catch (const RegistryFileError& error) {
+    Tell(QStringLiteral("Nothing was imported. ") + ToQt(error.what()), MessageIcon::Critical);
     return;
   }
-  const ImportPlan plan = PlanImport(services.references, *contents);
+  const ImportPlan plan = PlanImport(services.references, contents);
   if (!plan.CanImport()) {
     Tell(QStringLiteral("Nothing was imported:\n\n") + Lines(DescribeImport(plan)),
          MessageIcon::Critical);

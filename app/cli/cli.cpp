@@ -465,26 +465,26 @@ class Cli {
     std::vector<std::string> names;
     for (const std::string& given : a.positional)
       names.push_back(RequireReference(references, given));
-    std::string error;
-    std::optional<std::vector<StoredReference>> collected =
-        CollectReferences(references, names, error);
-    if (!collected) throw Failure{error};
-    if (collected->empty()) throw Failure{"there is no reference to export"};
-    if (!WriteWholeFile(*file, RegistryFileBytes(*collected), error)) throw Failure{error};
-    env_.out << "Exported " << collected->size()
-             << (collected->size() == 1 ? " reference" : " references") << " to " << *file << "\n";
+    // A RegistryFileError ends the command as any failure does, with its reason.
+    const std::vector<StoredReference> collected = CollectReferences(references, names);
+    if (collected.empty()) throw Failure{"there is no reference to export"};
+    WriteWholeFile(*file, RegistryFileBytes(collected));
+    env_.out << "Exported " << collected.size()
+             << (collected.size() == 1 ? " reference" : " references") << " to " << *file << "\n";
     return 0;
   }
 
   int Import(const Arguments& a) {
     ExpectPositional(a, 1, "FILE");
-    std::string error;
-    std::optional<std::string> bytes = ReadWholeFile(a.positional[0], error);
-    if (!bytes) throw Failure{error};
-    std::optional<RegistryFileContents> contents = ParseRegistryFile(*bytes, error);
-    if (!contents) throw Failure{a.positional[0] + ": " + error};
+    const std::string bytes = ReadWholeFile(a.positional[0]);
+    RegistryFileContents contents;
+    try {
+      contents = ParseRegistryFile(bytes);
+    } catch (const RegistryFileError& error) {
+      throw Failure{a.positional[0] + ": " + error.what()};
+    }
     ReferenceStore& references = References();
-    const ImportPlan plan = PlanImport(references, *contents);
+    const ImportPlan plan = PlanImport(references, contents);
     for (const std::string& line : DescribeImport(plan)) {
       (line.rfind("Fault: ", 0) == 0 ? env_.err : env_.out) << line << "\n";
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,16 @@ namespace {
 // Native text from UTF-16, so that the cases read the same on Windows (ANSI) and Linux
 // (UTF-8).
 std::string N(std::u16string_view text) { return Utf16ToNative(text); }
+
+// The reason a RegistryFileError gives, or "" when work throws none.
+std::string Refusal(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const RegistryFileError& error) {
+    return error.what();
+  }
+  return "";
+}
 
 std::string Utf16File(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
@@ -49,9 +60,7 @@ TEST(RegistryFileExport, WritesUtf16WithByteOrderMarkCrlfAndEscapes) {
   PutReference(store, name, "C:\\Nimbra\\~phone.isd");
   store.Put("Address Books\\" + name, "SearchValue", N(u"back\\slash \"q\" \u00e9"));
 
-  std::string error;
-  auto collected = CollectReferences(references, {name}, error);
-  ASSERT_TRUE(collected) << error;
+  const std::vector<StoredReference> collected = CollectReferences(references, {name});
   const std::u16string expected =
       u"Windows Registry Editor Version 5.00\r\n\r\n"
       u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\"
@@ -66,7 +75,7 @@ TEST(RegistryFileExport, WritesUtf16WithByteOrderMarkCrlfAndEscapes) {
       u"\"SearchLogic\"=\"\"\r\n"
       u"\"OmitBlankAddresses\"=\"N\"\r\n"
       u"\r\n";
-  EXPECT_EQ(RegistryFileBytes(*collected), Utf16File(expected));
+  EXPECT_EQ(RegistryFileBytes(collected), Utf16File(expected));
 }
 
 TEST(RegistryFileExport, AllListedReferencesWhenNoneIsNamedAndRefusesAnUnknownName) {
@@ -75,14 +84,14 @@ TEST(RegistryFileExport, AllListedReferencesWhenNoneIsNamedAndRefusesAnUnknownNa
   PutReference(store, "Alpha");
   PutReference(store, "Beta");
   PutReference(store, "Unlisted", "C:\\elsewhere\\data.isd");
-  std::string error;
-  auto all = CollectReferences(references, {}, error);
-  ASSERT_TRUE(all);
-  ASSERT_EQ(all->size(), 2u);
-  EXPECT_EQ((*all)[0].name, "Alpha");
-  EXPECT_EQ((*all)[1].name, "Beta");
-  EXPECT_FALSE(CollectReferences(references, {"Alpha", "Gamma"}, error));
-  EXPECT_EQ(error, "There is no reference named \"Gamma\".");
+  const std::vector<StoredReference> all = CollectReferences(references, {});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "Alpha");
+  EXPECT_EQ(all[1].name, "Beta");
+  EXPECT_EQ(Refusal([&] {
+              CollectReferences(references, {"Alpha", "Gamma"});
+            }),
+            "There is no reference named \"Gamma\".");
 }
 
 TEST(RegistryFileRoundTrip, AnExportImportsIntoAnEmptyStoreWithTheSameValues) {
@@ -99,15 +108,12 @@ TEST(RegistryFileRoundTrip, AnExportImportsIntoAnEmptyStoreWithTheSameValues) {
   from.Put("Address Books\\Ranged", "SearchValue", "A");
   from.Put("Address Books\\Ranged", "SearchValueTwo", "M");
 
-  std::string error;
-  auto collected = CollectReferences(source, {}, error);
-  ASSERT_TRUE(collected) << error;
-  auto contents = ParseRegistryFile(RegistryFileBytes(*collected), error);
-  ASSERT_TRUE(contents) << error;
+  const RegistryFileContents contents =
+      ParseRegistryFile(RegistryFileBytes(CollectReferences(source, {})));
 
   testing::MemorySettingsStore to;
   ReferenceStore target(to);
-  const ImportPlan plan = PlanImport(target, *contents);
+  const ImportPlan plan = PlanImport(target, contents);
   ASSERT_TRUE(plan.CanImport()) << ::testing::PrintToString(DescribeImport(plan));
   ApplyImport(target, plan);
   for (const std::string& name : stored) {
@@ -166,14 +172,12 @@ TEST(RegistryFileRead, TakesBothFormatsAndLeavesOutWhatIsNotAReference) {
   (void)key;
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.title);
-    std::string error;
-    auto contents = ParseRegistryFile(c.bytes, error);
-    ASSERT_TRUE(contents) << error;
-    ASSERT_EQ(contents->references.size(), 1u);
-    EXPECT_EQ(contents->references[0].name, "R");
-    EXPECT_EQ(contents->references[0].values, c.values);
-    EXPECT_EQ(contents->notes, c.notes);
-    EXPECT_TRUE(contents->faults.empty());
+    const RegistryFileContents contents = ParseRegistryFile(c.bytes);
+    ASSERT_EQ(contents.references.size(), 1u);
+    EXPECT_EQ(contents.references[0].name, "R");
+    EXPECT_EQ(contents.references[0].values, c.values);
+    EXPECT_EQ(contents.notes, c.notes);
+    EXPECT_TRUE(contents.faults.empty());
   }
 }
 
@@ -193,9 +197,7 @@ TEST(RegistryFileRead, RefusesWhatIsNoRegistryFileOrCannotBeRead) {
       {"\xFF\xFEW", "The file is cut short: it ends in the middle of a character."},
   };
   for (const auto& [bytes, message] : cases) {
-    std::string error;
-    EXPECT_FALSE(ParseRegistryFile(bytes, error)) << message;
-    EXPECT_EQ(error, message);
+    EXPECT_EQ(Refusal([&] { ParseRegistryFile(bytes); }), message);
   }
 }
 

@@ -142,11 +142,8 @@ TEST_F(RegistryWine, ACorvaneExportImportsWithRegeditAndRegShowsTheValues) {
   std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore((folder_ / "s.sqlite3").string());
   ReferenceStore references(*store);
   StoreOddReferences(references);
-  std::string error;
-  auto collected = CollectReferences(references, {}, error);
-  ASSERT_TRUE(collected) << error;
   const fs::path file = folder_ / "corvane export.reg";
-  ASSERT_TRUE(WriteWholeFile(file.string(), RegistryFileBytes(*collected), error)) << error;
+  WriteWholeFile(file.string(), RegistryFileBytes(CollectReferences(references, {})));
   ASSERT_EQ(Wine("regedit /S " + ShellQuoted(WindowsPath(file))), 0);
 
   // reg query writes in the console's code page, so the ASCII references are compared
@@ -205,22 +202,18 @@ TEST_F(RegistryWine, ARegeditExportImportsIntoCorvaneWithTheSameValues) {
       "\"EmailField\"=\"0\"\r\n\"EmailType\"=\"SMTP\"\r\n\"DisplayNameFormat\"=\"F L\"\r\n"
       "\"SearchField\"=\"\"\r\n\"SearchValue\"=\"\"\r\n\"SearchLogic\"=\"\"\r\n"
       "\"OmitBlankAddresses\"=\"Y\"\r\n\r\n";
-  std::string error;
   const fs::path source = folder_ / "old.reg";
-  ASSERT_TRUE(WriteWholeFile(source.string(), regedit4, error));
+  WriteWholeFile(source.string(), regedit4);
   ASSERT_EQ(Wine("regedit /S " + ShellQuoted(WindowsPath(source))), 0);
   const fs::path exported = folder_ / "regedit.reg";
   ASSERT_EQ(Wine("regedit /E " + ShellQuoted(WindowsPath(exported)) + " " +
                  ShellQuoted("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA")),
             0);
 
-  auto bytes = ReadWholeFile(exported.string(), error);
-  ASSERT_TRUE(bytes) << error;
-  auto contents = ParseRegistryFile(*bytes, error);
-  ASSERT_TRUE(contents) << error;
+  const RegistryFileContents contents = ParseRegistryFile(ReadWholeFile(exported.string()));
   std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore((folder_ / "s.sqlite3").string());
   ReferenceStore references(*store);
-  const ImportPlan plan = PlanImport(references, *contents);
+  const ImportPlan plan = PlanImport(references, contents);
   ASSERT_TRUE(plan.CanImport()) << ::testing::PrintToString(DescribeImport(plan));
   ApplyImport(references, plan);
 

@@ -103,10 +103,7 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
   ASSERT_EQ(services.fileDialogs.requests.size(), 1u);
   EXPECT_EQ(services.fileDialogs.requests[0].filter, "Registry Files (*.reg)|*.reg");
   EXPECT_TRUE(services.fileDialogs.requests[0].saveStyle);
-  std::string error;
-  auto contents = ParseRegistryFile(ReadWholeFile(file, error).value_or(""), error);
-  ASSERT_TRUE(contents) << error;
-  ASSERT_EQ(contents->references.size(), 2u);
+  EXPECT_EQ(ParseRegistryFile(ReadWholeFile(file)).references.size(), 2u);
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Information);
   EXPECT_EQ(services.messages.shown[0].text,
@@ -127,10 +124,8 @@ TEST_F(ToolsMenuTest, ImportShowsWhatItWillDoAndWritesOnlyOnYes) {
   ReferenceStore source(other);
   source.WriteWizardReference("Branch", "/branch/~phone.isd", "1", "L, F");
   source.WriteWizardReference("Office", "/other/~phone.isd", "4", "F L");
-  std::string error;
   const std::string file = File("in.reg");
-  ASSERT_TRUE(
-      WriteWholeFile(file, RegistryFileBytes(*CollectReferences(source, {}, error)), error));
+  WriteWholeFile(file, RegistryFileBytes(CollectReferences(source, {})));
   StartWithCheck();
 
   struct Case {
