@@ -16,6 +16,12 @@ function(corvane_add_test)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     list(APPEND _env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+    if(T_QT)
+      # Qt beside the test; Wine hands WINEQT_ variables to the program as QT_ ones, and the
+      # offscreen platform reads its faces from this folder.
+      corvane_deploy_windows_runtime(${T_NAME} TEST)
+      list(APPEND _env "WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/liberation")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
   else()
     gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${_env}")

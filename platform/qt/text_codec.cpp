@@ -1,7 +1,8 @@
 #include "platform/qt/text_codec.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+// The phonebook's Windows-1252 texts: text_codec_phonebook_icu.cpp (Qt's codecs, which need
+// ICU) or text_codec_phonebook_win32.cpp (the system's code page 1252; Qt for Windows is
+// built without ICU).
 
 namespace corvane {
 
@@ -19,18 +20,6 @@ std::string FromQt(const QString& text) {
 #else
   const QByteArray bytes = text.toUtf8();
 #endif
-  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
-QString PhonebookToQt(const std::string& windows1252Text) {
-  QStringDecoder decode("windows-1252");
-  return decode(
-      QByteArrayView(windows1252Text.data(), static_cast<qsizetype>(windows1252Text.size())));
-}
-
-std::string QtToPhonebook(const QString& text) {
-  QStringEncoder encode("windows-1252");
-  const QByteArray bytes = encode(text);
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -11,13 +11,13 @@
 
 int main(int argc, char** argv) {
   // Test discovery runs this binary at build time, often without a display.
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (!std::getenv("XDG_RUNTIME_DIR")) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
     const QString runtime = QDir::tempPath() + QStringLiteral("/corvane-test-runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
   }
   ::testing::InitGoogleTest(&argc, argv);
   // A modal window that no test scripted fails the test that opened it.

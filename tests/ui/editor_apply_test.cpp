@@ -1,6 +1,7 @@
 // Apply: its checks in order, the ten writes, and where the list and the layout end.
 
 #include "editor_fixture.h"
+#include "platform/qt/text_codec.h"
 
 namespace corvane::testing {
 namespace {
@@ -331,13 +332,15 @@ TEST_F(ApplyTest, UnknownStoredFieldIsSavedWithoutAField) {
 }
 
 TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
+  // Stored in the platform's own encoding: UTF-8, or the ANSI code page on Windows.
+  const std::string stored = corvane::FromQt(QStringLiteral("Müller Fax"));
   StartEditing();
   Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("Müller Fax"));
   Apply();
 
   EXPECT_EQ(ListEntries().back(), QStringLiteral("Müller Fax"));
-  EXPECT_EQ(Stored("M\xC3\xBCller Fax", "DisplayName"), "M\xC3\xBCller Fax");
-  EXPECT_TRUE(services.store.HasSection("Address Books\\M\xC3\xBCller Fax"));
+  EXPECT_EQ(Stored(stored, "DisplayName"), stored);
+  EXPECT_TRUE(services.store.HasSection("Address Books\\" + stored));
 
   main.reset();
   Start();
@@ -345,7 +348,7 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
             (std::vector<QString>{"Clients", "Suppliers", QStringLiteral("Müller Fax")}));
   main->SelectListEntry(2);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), QStringLiteral("Müller Fax"));
-  EXPECT_EQ(services.state.SelectedKey, "M\xC3\xBCller Fax");
+  EXPECT_EQ(services.state.SelectedKey, stored);
 }
 
 // A reference typed into the panel, with a filter, is read back with exactly these values.

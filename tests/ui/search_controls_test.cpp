@@ -3,6 +3,7 @@
 #include <QClipboard>
 
 #include "editor_fixture.h"
+#include "platform/qt/text_codec.h"
 
 namespace corvane::testing {
 namespace {
@@ -122,7 +123,8 @@ TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
   Apply();
   EXPECT_EQ(Stored("Clients", "SearchField"), "04");
   EXPECT_EQ(Stored("Clients", "SearchLogic"), "EQ");
-  EXPECT_EQ(Stored("Clients", "SearchValue"), "Caf\xC3\xA9");
+  // In the platform's own encoding: UTF-8, or the ANSI code page on Windows.
+  EXPECT_EQ(Stored("Clients", "SearchValue"), corvane::FromQt(QStringLiteral("Café")));
 }
 
 TEST_F(OverlayTest, TypedValueStaysInTheListAndIsStored) {

@@ -1,0 +1,56 @@
+# What a Windows Corvane needs beside corvane.exe (a cross build has no windeployqt): the Qt
+# DLLs, the plugins Qt looks for in the program's folder, and the mingw-w64 runtime that the
+# Qt DLLs were linked against (Corvane's own binaries link it statically).
+#   CORVANE_WINDOWS_RUNTIME_DLLS      files for the program's folder
+#   CORVANE_WINDOWS_RUNTIME_PLUGINS   <folder>/<file> pairs under the program's folder
+set(_qt_bin ${CORVANE_QT_WINDOWS}/bin)
+set(_qt_plugins ${CORVANE_QT_WINDOWS}/plugins)
+set(CORVANE_WINDOWS_RUNTIME_DLLS ${_qt_bin}/Qt6Core.dll ${_qt_bin}/Qt6Gui.dll ${_qt_bin}/Qt6Widgets.dll)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(_path ${_path} REALPATH)
+  if(NOT EXISTS ${_path})
+    message(FATAL_ERROR "The mingw-w64 runtime's ${dll} is not installed")
+  endif()
+  list(APPEND CORVANE_WINDOWS_RUNTIME_DLLS ${_path})
+endforeach()
+set(CORVANE_WINDOWS_RUNTIME_PLUGINS
+  platforms/qwindows.dll
+  styles/qwindowsvistastyle.dll
+  imageformats/qico.dll
+  imageformats/qgif.dll
+  imageformats/qjpeg.dll)
+
+# corvane_deploy_windows_runtime(<target> [TEST]): copies the runtime beside <target>'s file
+# after each build, so the program runs from the build tree; a TEST also gets the offscreen
+# platform.
+function(corvane_deploy_windows_runtime target)
+  set(dlls ${CORVANE_WINDOWS_RUNTIME_DLLS})
+  set(plugins ${CORVANE_WINDOWS_RUNTIME_PLUGINS})
+  if("TEST" IN_LIST ARGN)
+    list(APPEND dlls ${_qt_bin}/Qt6Test.dll)
+    list(APPEND plugins platforms/qoffscreen.dll)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${dlls}
+            $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+  foreach(plugin IN LISTS plugins)
+    get_filename_component(folder ${plugin} DIRECTORY)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_qt_plugins}/${plugin}
+              $<TARGET_FILE_DIR:${target}>/${folder}
+      VERBATIM)
+  endforeach()
+endfunction()
+
+# corvane_install_windows_runtime(<destination>)
+function(corvane_install_windows_runtime destination)
+  install(FILES ${CORVANE_WINDOWS_RUNTIME_DLLS} DESTINATION ${destination})
+  foreach(plugin IN LISTS CORVANE_WINDOWS_RUNTIME_PLUGINS)
+    get_filename_component(folder ${plugin} DIRECTORY)
+    install(FILES ${_qt_plugins}/${plugin} DESTINATION ${destination}/${folder})
+  endforeach()
+endfunction()
