@@ -1,6 +1,7 @@
 #include "platform/qt/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -97,7 +98,9 @@ std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogReque
   // wizard) would take the dialog with it.
   if (owner_ && dialog->parentWidget() != owner_) dialog->setParent(owner_, dialog->windowFlags());
   if (result != QDialog::Accepted || chosen.isEmpty()) return std::nullopt;
-  return chosen.first();
+  // Qt answers with forward slashes everywhere; the path is stored for readers that expect
+  // the system's own form (backslashes on Windows).
+  return QDir::toNativeSeparators(chosen.first());
 }
 
 void QtKeySender::QueueTab(QWidget* window) {
