@@ -135,7 +135,8 @@ TEST_F(FileDialogTest, EachOpeningShowsItsOwnRequestOnThePreparedDialog) {
     EXPECT_EQ(shown.fileMode, c.saveStyle ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (c.accept) {
       ASSERT_TRUE(result.has_value());
-      EXPECT_EQ(*result, Chosen());
+      // In the system's own form: backslashes on Windows.
+      EXPECT_EQ(*result, QDir::toNativeSeparators(Chosen()));
     } else {
       EXPECT_FALSE(result.has_value());
     }
