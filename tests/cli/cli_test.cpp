@@ -312,7 +312,14 @@ TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
 
 #ifdef CORVANE_PROGRAM
 TEST(CorvaneProgram, AnswersHelpAndVersionWithoutADisplay) {
+#ifdef _WIN32
+  // The Windows program has no display to lose: it answers before it opens a window.
+  const std::string program;
+  const std::string nowhere = " >NUL";
+#else
   const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const std::string nowhere = " >/dev/null";
+#endif
   testing::CliFolder folder;
   const std::string out = folder.File("out.txt");
   EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --version >" + out).c_str()), 0);
@@ -320,7 +327,7 @@ TEST(CorvaneProgram, AnswersHelpAndVersionWithoutADisplay) {
   std::string line;
   std::getline(version, line);
   EXPECT_EQ(line, "corvane " CORVANE_VERSION);
-  EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --help >/dev/null").c_str()), 0);
+  EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --help" + nowhere).c_str()), 0);
 }
 #endif
 
