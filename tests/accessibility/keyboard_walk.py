@@ -6,8 +6,8 @@ nothing but key events through XTest (xdotool key/type, never the mouse), and re
 windows over AT-SPI from the session bus this script runs on. In every layout of the main
 window, on every wizard page, in the Categories window and in the message boxes, no control
 that can take the focus may be without a name. The walk: a first run through the wizard,
-a new reference, an edit, the help, the test of a reference from the Tools menu, a
-removal, and a category filter up to the Categories window.
+a new reference, an edit, the help, the test of a reference, an export and an import from
+the Tools menu, a removal, and a category filter up to the Categories window.
 
   keyboard_walk.py --program BIN --settings-tool BIN --home DIR --phonebook DIR [--shots DIR]
 """
@@ -346,6 +346,40 @@ class Walk:
         node = self.focused()
         self.expect(node is not None and node.get_name() == LIST_NAME,
                     "report: the focus did not come back to the list")
+
+        print("export and import")
+        exported = os.path.join(self.args.home, "references.reg")
+        self.key("alt+t")
+        self.key("e")
+        self.window(name="Export References")
+        self.type(exported)  # over the proposed name, which is selected
+        self.key("Return")
+        self.gone("Export References")
+        done = self.window(name=APP_TITLE, containing="2 references exported to")
+        self.check_names("message box, export done", done)
+        self.key("Return")
+        self.gone_text("2 references exported to")
+        with open(exported, "rb") as reg:
+            self.expect(reg.read(2) == b"\xff\xfe", "export: no UTF-16 registry file written")
+        self.key("alt+t")
+        self.key("i")
+        self.window(name="Import References")
+        self.type(exported)
+        self.key("Return")
+        question = self.window(name=APP_TITLE, containing="Import these references")
+        self.check_names("message box, import question", question)
+        self.shot("walk-import-question")
+        self.key("Return")  # Yes
+        self.window(name=APP_TITLE, containing="2 references imported.")
+        self.key("Return")
+        self.gone_text("2 references imported.")
+        self.expect(self.references() == ["Clients", "Suppliers"],
+                    "import: the store holds %r" % self.references())
+        self.expect(self.stored("Clients", "EmailField") == "6", "import: Clients changed")
+        node = self.focused()
+        self.expect(node is not None and (node.get_name() == LIST_NAME or
+                                          node.get_role_name() == "list item"),
+                    "import: the focus did not come back to the list")
 
         print("delete")
         self.select_entry("Suppliers")
