@@ -14,6 +14,7 @@
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
 #include "store/registry_file.h"
+#include "support/isam_doubles.h"
 #ifndef _WIN32
 #include <filesystem>
 
@@ -22,19 +23,6 @@
 
 namespace corvane {
 namespace {
-
-class NoIsam : public IsamLibrary {
- public:
-  int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
-    return kIsamUnavailable;
-  }
-  int16_t VmxBOF(int32_t, int16_t) override { return kIsamUnavailable; }
-  int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
-                 IsamExtraValue&) override {
-    return kIsamUnavailable;
-  }
-  int16_t VmxClose(int32_t) override { return kIsamUnavailable; }
-};
 
 struct Result {
   int status;
@@ -59,7 +47,7 @@ class Cli {
   }
 
   testing::CliFolder folder;
-  NoIsam isam;
+  testing::MissingIsamLibrary isam;
   // A phonebook library in place of none, and how check describes it.
   std::unique_ptr<IsamLibrary> library;
   IsamLibraryDescription description{"", "No library here.", {}};

@@ -141,14 +141,14 @@ class MemoryIndexIsam : public IsamLibrary {
 class MissingIsamLibrary : public IsamLibrary {
  public:
   int16_t VmxOpen(std::string&, int16_t, int16_t, int32_t&, const std::string&) override {
-    return -1;
+    return kIsamUnavailable;
   }
-  int16_t VmxBOF(int32_t, int16_t) override { return -1; }
+  int16_t VmxBOF(int32_t, int16_t) override { return kIsamUnavailable; }
   int16_t VmxGet(int32_t, int16_t, int16_t, std::string&, std::string&, std::string&,
                  IsamExtraValue&) override {
-    return -1;
+    return kIsamUnavailable;
   }
-  int16_t VmxClose(int32_t) override { return -1; }
+  int16_t VmxClose(int32_t) override { return kIsamUnavailable; }
 };
 
 }  // namespace corvane::testing
