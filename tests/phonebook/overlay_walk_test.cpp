@@ -76,25 +76,31 @@ TEST(OverlayWalk, ProbeFollowsTheKeyLength) {
 }
 
 // A key of 15 or more characters whose 15th character is byte 128 or above has a probe that
-// sorts before it: the index delivers that key, or an earlier one, again.
-TEST(OverlayWalk, EndsAndListsEveryKeyWhenAProbeDoesNotAdvance) {
+// sorts before it byte by byte: the walk passes it with the key and a zero byte instead.
+TEST(OverlayWalk, KeyWhoseProbeSortsBeforeItIsPassedWithAZeroByte) {
   const std::string same14 = "Partnerfirmen ";
   struct Case {
     const char* what;
     Keys keys;
-    std::size_t retries;  // pairs of reads made past the rule's
+    Keys probes;
   };
   const Case cases[] = {
       {"15th character above 128, then more keys",
        {same14 + "Inland", same14 + "\xC4gypten", same14 + "\xC4gypten", same14 + "\xD6sterreich",
         "Presse"},
-       2},
+       {same14 + "\x80", same14 + "\xC4gypten" + std::string(1, '\0'),
+        same14 + "\xD6sterreich" + std::string(1, '\0'), "Presse!"}},
       {"15th character exactly 128, longer key",
        {same14 + "\x80"
                  "Ost",
         "Verein"},
-       1},
-      {"the last key does not advance", {"Kunden", same14 + "\xE9t\xE9"}, 1},
+       {same14 + "\x80Ost" + std::string(1, '\0'), "Verein!"}},
+      {"15 characters, the last exactly 128",
+       {same14 + "\x80", "Verein"},
+       {same14 + "\x80" + std::string(1, '\0'), "Verein!"}},
+      {"the last key",
+       {"Kunden", same14 + "\xE9t\xE9"},
+       {"Kunden!", same14 + "\xE9t\xE9" + std::string(1, '\0')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -103,18 +109,47 @@ TEST(OverlayWalk, EndsAndListsEveryKeyWhenAProbeDoesNotAdvance) {
     Keys distinct = c.keys;
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(WalkOverlayValues(library, "/pb/~phone.isd", ""), distinct);
-    EXPECT_EQ(library.calls.size(), 4 + 2 * distinct.size() + 2 * c.retries);
+    EXPECT_EQ(library.Probes(), c.probes);
+    EXPECT_EQ(library.calls.size(), 4 + 2 * distinct.size());
     EXPECT_EQ(library.Operations().back(), "VmxClose");
   }
 }
 
-TEST(OverlayWalk, RetryProbeIsTheLastKeyAndAZeroByte) {
+// A library of another order may deliver a listed key again after either probe: the walk
+// then tries the other one before it gives up.
+TEST(OverlayWalk, ProbeThatBringsAListedKeyIsFollowedByTheOther) {
+  // Compares the first 15 characters only, byte 128 above every other byte: a zero byte
+  // after a long key changes nothing, the cut probe passes every key it was cut from.
+  const auto rank = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0x80 ? 256 : static_cast<int>(byte);
+  };
+  const auto firstFifteen = [rank](const std::string& a, const std::string& b) {
+    const std::size_t n = std::min<std::size_t>(15, std::max(a.size(), b.size()));
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i == a.size() || i == b.size()) return a.size() < b.size();
+      if (a[i] != b[i]) return rank(a[i]) < rank(b[i]);
+    }
+    return false;
+  };
   const std::string egypt = "Partnerfirmen \xC4gypten";
-  MemoryIndexIsam index({egypt, "Presse"});
+  MemoryIndexIsam index({"Kunden", egypt, "Presse"});
+  index.less = firstFifteen;
   LoggingIsam library(index);
-  EXPECT_EQ(WalkOverlayValues(library, "/pb/~phone.isd", ""), Keys({egypt, "Presse"}));
+  EXPECT_EQ(WalkOverlayValues(library, "/pb/~phone.isd", ""), Keys({"Kunden", egypt, "Presse"}));
   EXPECT_EQ(library.Probes(),
-            Keys({"Partnerfirmen \x80", egypt + std::string(1, '\0'), "Presse!"}));
+            Keys({"Kunden!", egypt + std::string(1, '\0'), "Partnerfirmen \x80", "Presse!"}));
+}
+
+// Repetition, not order, tells a listed key: an index that goes back to an earlier key has
+// it passed over, and the walk goes on with the other probe.
+TEST(OverlayWalk, EarlierKeyDeliveredAgainIsNotListedTwice) {
+  MemoryIndexIsam index({"Blue", "Green", "Red"});
+  // After Green the index starts again at Blue: every key sorts after the probe "Green!".
+  index.less = [](const std::string& a, const std::string& b) { return b != "Green!" && a < b; };
+  LoggingIsam library(index);
+  EXPECT_EQ(WalkOverlayValues(library, "/pb/~phone.isd", ""), Keys({"Blue", "Green", "Red"}));
+  EXPECT_EQ(library.Probes(), Keys({"Blue!", "Green!", "Green" + std::string(1, '\0'), "Red!"}));
 }
 
 TEST(OverlayWalk, LibraryThatAlwaysDeliversTheSameKeyEnds) {

@@ -53,7 +53,7 @@ TEST(StandIn, SamplePhonebookReadsBack) {
   std::unique_ptr<IsamLibrary> library = StandIn();
   LoggingIsam logged(*library);
   // Windows-1252 bytes in byte order; the entry without an overlay is in no index, and the
-  // two keys whose 15th character lies above 128 cost one retry each.
+  // two keys whose 15th character lies above 128 are passed without a retry.
   const Keys overlays = {"B\xFCro",
                          "Kunden",
                          "Lieferanten",
@@ -64,7 +64,7 @@ TEST(StandIn, SamplePhonebookReadsBack) {
                          "Privat",
                          "Verein"};
   EXPECT_EQ(WalkOverlayValues(logged, phonebook, "unused"), overlays);
-  EXPECT_EQ(logged.calls.size(), 4 + 2 * overlays.size() + 2 * 2);
+  EXPECT_EQ(logged.calls.size(), 4 + 2 * overlays.size());
 
   const auto names = ReadCategoryNames(phonebook);
   const std::array<std::string, 10> expected = {"B\xFCro",

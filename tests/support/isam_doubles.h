@@ -5,6 +5,7 @@
 // of the library, and a library that is not there.
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,8 +113,10 @@ class MemoryIndexIsam : public IsamLibrary {
                  std::string& key, std::string& entryText, IsamExtraValue& extra) override {
     if (handle != kHandle || index != 5) return 3;
     if (operation == 8193) {
-      position = static_cast<std::size_t>(std::lower_bound(keys.begin(), keys.end(), probe) -
-                                          keys.begin());
+      position =
+          static_cast<std::size_t>((less ? std::lower_bound(keys.begin(), keys.end(), probe, less)
+                                         : std::lower_bound(keys.begin(), keys.end(), probe)) -
+                                   keys.begin());
       return position < keys.size() ? 0 : 1;
     }
     if (operation != 8194 || !position) return 5;
@@ -132,6 +135,8 @@ class MemoryIndexIsam : public IsamLibrary {
   bool openFails = false;
   std::optional<std::string> onlyFile;  // when set, every other file name fails to open
   bool deliverAlways = false;           // every next read delivers the first key again
+  // The index's own order, when it is not that of bytes; keys must be in that order.
+  std::function<bool(const std::string&, const std::string&)> less;
 
  private:
   std::optional<std::size_t> position;
