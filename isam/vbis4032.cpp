@@ -13,11 +13,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,7 +91,22 @@ constexpr std::chrono::milliseconds kCallLimit{1000};
 // How many virtual machine steps SQLite runs between two looks at the clock.
 constexpr int kStepsBetweenLooks = 100;
 
-using Clock = std::chrono::steady_clock;
+// The clock of the call limit, read at every call and every look: a coarse one where the
+// system has it, which is read in a fraction of the time and is exact to a few milliseconds.
+struct Clock {
+  using duration = std::chrono::nanoseconds;
+  using time_point = std::chrono::time_point<Clock, duration>;
+  static time_point now() {
+#ifdef CLOCK_MONOTONIC_COARSE
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+#else
+    return time_point(
+        std::chrono::duration_cast<duration>(std::chrono::steady_clock::now().time_since_epoch()));
+#endif
+  }
+};
 
 int PastDeadline(void* deadline) {
   return Clock::now() > *static_cast<Clock::time_point*>(deadline);
@@ -153,8 +170,8 @@ struct ReplacedTexts {
 };
 thread_local ReplacedTexts replaced;
 
-void Replace(VmxText* text, std::string& storage, std::string value) {
-  storage = std::move(value);
+void Replace(VmxText* text, std::string& storage, std::string_view value) {
+  storage.assign(value);
   text->bytes = storage.data();
   text->length = static_cast<int32_t>(storage.size());
 }
@@ -163,9 +180,11 @@ bool ValidText(const VmxText* text) {
   return text != nullptr && text->length >= 0 && (text->length == 0 || text->bytes != nullptr);
 }
 
-std::string TextOf(const VmxText* text) {
-  return text->length == 0 ? std::string() : std::string(text->bytes, text->length);
+std::string_view ViewOf(const VmxText* text) {
+  return text->length == 0 ? std::string_view() : std::string_view(text->bytes, text->length);
 }
+
+std::string TextOf(const VmxText* text) { return std::string(ViewOf(text)); }
 
 std::string QuotedIdentifier(const std::string& name) {
   std::string quoted = "\"";
@@ -264,17 +283,19 @@ int FetchEntry(sqlite3_stmt* statement, Entry& entry) {
   return step;
 }
 
-void BindKey(sqlite3_stmt* statement, int parameter, const std::string& key) {
+// Binds the key's own bytes, which stay put until the statement has run: FetchEntry steps
+// it and clears its bindings within the same call.
+void BindKey(sqlite3_stmt* statement, int parameter, std::string_view key) {
   // A null pointer would bind NULL, which sorts before every key and matches nothing.
   static const char kEmpty = 0;
   sqlite3_bind_blob(statement, parameter, key.empty() ? &kEmpty : key.data(),
-                    static_cast<int>(key.size()), SQLITE_TRANSIENT);
+                    static_cast<int>(key.size()), SQLITE_STATIC);
 }
 
-VmxStatus Deliver(Position& position, const Entry& entry, VmxText* key, VmxText* entryText,
-                  VmxValue* extra) {
+// Delivers the entry at the position and moves past it.
+VmxStatus Deliver(Position& position, VmxText* key, VmxText* entryText, VmxValue* extra) {
   position.place = Place::AfterEntry;
-  position.entry = entry;
+  const Entry& entry = position.entry;
   Replace(key, replaced.key, entry.key);
   Replace(entryText, replaced.entryText, std::to_string(entry.record));
   extra->kind = VMX_VALUE_NUMBER;
@@ -283,14 +304,12 @@ VmxStatus Deliver(Position& position, const Entry& entry, VmxText* key, VmxText*
   return VMX_OK;
 }
 
-VmxStatus KeyedRead(IndexQueries& queries, Position& position, const std::string& probe) {
+VmxStatus KeyedRead(IndexQueries& queries, Position& position, std::string_view probe) {
   sqlite3_stmt* statement = queries.notBelow.get();
   BindKey(statement, 1, probe);
-  Entry found;
-  const int step = FetchEntry(statement, found);
+  const int step = FetchEntry(statement, position.entry);
   if (step == SQLITE_ROW) {
     position.place = Place::BeforeEntry;
-    position.entry = std::move(found);
     return VMX_OK;
   }
   position.place = step == SQLITE_DONE ? Place::AtEnd : Place::None;
@@ -305,10 +324,8 @@ VmxStatus NextRead(IndexQueries& queries, Position& position, VmxText* key, VmxT
       return VMX_NO_POSITION;
     case Place::AtEnd:
       return VMX_END_OF_INDEX;
-    case Place::BeforeEntry: {
-      const Entry entry = position.entry;
-      return Deliver(position, entry, key, entryText, extra);
-    }
+    case Place::BeforeEntry:
+      return Deliver(position, key, entryText, extra);
     case Place::BeforeFirst:
       statement = queries.first.get();
       break;
@@ -320,7 +337,10 @@ VmxStatus NextRead(IndexQueries& queries, Position& position, VmxText* key, VmxT
   }
   Entry next;
   const int step = FetchEntry(statement, next);
-  if (step == SQLITE_ROW) return Deliver(position, next, key, entryText, extra);
+  if (step == SQLITE_ROW) {
+    position.entry = std::move(next);
+    return Deliver(position, key, entryText, extra);
+  }
   position.place = step == SQLITE_DONE ? Place::AtEnd : Place::None;
   return step == SQLITE_DONE ? VMX_END_OF_INDEX : VMX_READ_FAILED;
 }
@@ -401,7 +421,7 @@ VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index
     switch (*operation) {
       case VMX_KEYED_READ:
         position.index = *index;
-        return KeyedRead(*queries->second, position, TextOf(probe));
+        return KeyedRead(*queries->second, position, ViewOf(probe));
       case VMX_NEXT_READ:
         if (position.index != *index) return VMX_NO_POSITION;
         return NextRead(*queries->second, position, key, entryText, extra);

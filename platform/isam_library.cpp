@@ -1,5 +1,7 @@
 #include "platform/isam_library.h"
 
+#include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include "platform/isam_abi.h"
@@ -13,17 +15,27 @@ VmxText In(const std::string& text) {
   return VmxText{text.data(), static_cast<int32_t>(text.size())};
 }
 
+bool Kept(const VmxText& text, const std::string& given) {
+  return text.bytes == given.data() && text.length == static_cast<int32_t>(given.size());
+}
+
 // What the library left in a text argument; nothing when it kept the caller's bytes.
 std::optional<std::string> Left(const VmxText& text, const std::string& given) {
-  if (text.bytes == given.data() && text.length == static_cast<int32_t>(given.size())) {
-    return std::nullopt;
-  }
+  if (Kept(text, given)) return std::nullopt;
   if (text.bytes == nullptr || text.length <= 0) return std::string();
   return std::string(text.bytes, static_cast<std::size_t>(text.length));
 }
 
 void TakeBack(std::optional<std::string> left, std::string& text) {
   if (left) text = std::move(*left);
+}
+
+// Whether the bytes a text argument points at lie in one of the caller's own texts.
+bool Within(const VmxText& text, const std::string& own) {
+  if (text.bytes == nullptr || text.length <= 0 || own.empty()) return false;
+  const auto begin = reinterpret_cast<std::uintptr_t>(own.data());
+  const auto at = reinterpret_cast<std::uintptr_t>(text.bytes);
+  return at + static_cast<std::size_t>(text.length) > begin && at < begin + own.size();
 }
 
 class LoadedIsamLibrary final : public IsamLibrary {
@@ -67,15 +79,35 @@ class LoadedIsamLibrary final : public IsamLibrary {
     VmxText probeText = In(probe), keyText = In(key), entry = In(entryText);
     VmxValue value{extra.kind, extra.number, In(extra.text)};
     const int16_t status = get_(&handle, &index, &operation, &probeText, &keyText, &entry, &value);
-    // Copied out before any is assigned, so that no replacement can pull the bytes from
-    // under another.
-    std::optional<std::string> newProbe = Left(probeText, probe), newKey = Left(keyText, key),
-                               newEntry = Left(entry, entryText),
-                               newExtra = Left(value.text, extra.text);
-    TakeBack(std::move(newProbe), probe);
-    TakeBack(std::move(newKey), key);
-    TakeBack(std::move(newEntry), entryText);
-    TakeBack(std::move(newExtra), extra.text);
+    const VmxText* results[] = {&probeText, &keyText, &entry, &value.text};
+    std::string* texts[] = {&probe, &key, &entryText, &extra.text};
+    bool borrowed = false;
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+      if (Kept(*results[i], *texts[i])) continue;
+      for (const std::string* text : texts) borrowed = borrowed || Within(*results[i], *text);
+    }
+    if (!borrowed) {
+      // Every replacement lies in the library's own bytes: each is copied into the text it
+      // replaces, which keeps that text's storage for the next read.
+      for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (Kept(*results[i], *texts[i])) continue;
+        if (results[i]->bytes == nullptr || results[i]->length <= 0) {
+          texts[i]->clear();
+        } else {
+          texts[i]->assign(results[i]->bytes, static_cast<std::size_t>(results[i]->length));
+        }
+      }
+    } else {
+      // Copied out before any is assigned, so that no replacement can pull the bytes from
+      // under another.
+      std::optional<std::string> newProbe = Left(probeText, probe), newKey = Left(keyText, key),
+                                 newEntry = Left(entry, entryText),
+                                 newExtra = Left(value.text, extra.text);
+      TakeBack(std::move(newProbe), probe);
+      TakeBack(std::move(newKey), key);
+      TakeBack(std::move(newEntry), entryText);
+      TakeBack(std::move(newExtra), extra.text);
+    }
     extra.kind = value.kind;
     extra.number = value.number;
     return status;

@@ -5,7 +5,8 @@
  * VmxOpen: handle 41, the file name replaced by "opened:" and the name; "missing" fails.
  * VmxGet: the key becomes the probe and "!", the entry text grows by "e" each call, the extra
  *   value becomes a number one above what it held and its text grows by "x"; the status is
- *   the operation code less 8194, so a next read succeeds. */
+ *   the operation code less 8194, so a next read succeeds. A probe "swap" instead points the
+ *   probe and the key at each other's bytes, as the caller handed them in. */
 #include <string.h>
 
 #include "platform/isam_abi.h"
@@ -54,6 +55,12 @@ FAKE_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* inde
                                       const int16_t* operation, VmxText* probe, VmxText* keyText,
                                       VmxText* entryText, VmxValue* extra) {
   if (*handle != kHandle || *index != 5) return VMX_BAD_HANDLE;
+  if (probe->length == 4 && memcmp(probe->bytes, "swap", 4) == 0) {
+    const VmxText given = *probe;
+    *probe = *keyText;
+    *keyText = given;
+    return VMX_OK;
+  }
   if (!Copy(key, probe, "!", keyText) || !Copy(entry, entryText, "e", entryText)) {
     return VMX_BAD_ARGUMENT;
   }

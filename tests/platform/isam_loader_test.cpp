@@ -40,6 +40,14 @@ TEST(IsamLoader, TextsCrossAsCountedBytesAndComeBack) {
   EXPECT_EQ(extra.kind, 1);
   EXPECT_EQ(extra.number, 2);
   EXPECT_EQ(extra.text, "xx");
+
+  // Texts pointed at each other's bytes come back as the library left them, neither taken
+  // back over the other.
+  probe = "swap";
+  key = "a key longer than any short text";
+  EXPECT_EQ(library->VmxGet(handle, 5, 8194, probe, key, entryText, extra), 0);
+  EXPECT_EQ(probe, "a key longer than any short text");
+  EXPECT_EQ(key, "swap");
   library->VmxClose(handle);
 }
 
