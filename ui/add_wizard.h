@@ -65,8 +65,8 @@ class AddWizard : public QDialog {
   // the reason shown to the user, when the store refused the reference; nothing changed then.
   bool Finish();
 
-  int16_t PageCount = 0;
-  QString ParagraphBreak;
+  // The number of pages, set by Load.
+  int16_t Pages() const { return PageCount; }
 
  public slots:
   // Escape and the window manager's close land here; Finish and Cancel are the only ways
@@ -77,6 +77,9 @@ class AddWizard : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int16_t PageCount = 0;
+  QString ParagraphBreak;
+
   // ---- Controls of the window.
   QLabel* Picture2 = nullptr;
   QLabel* Picture1 = nullptr;

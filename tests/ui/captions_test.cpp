@@ -220,7 +220,7 @@ TEST_F(CaptionsTest, EveryWizardPage) {
   AddWizard wizard(*main);
   wizard.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
-  for (int step = 0; step < 20 && services.state.WizardPage < wizard.PageCount - 1; ++step) {
+  for (int step = 0; step < 20 && services.state.WizardPage < wizard.Pages() - 1; ++step) {
     survey.Walk(wizard);
     switch (services.state.WizardPage) {
       case 5:
@@ -238,7 +238,7 @@ TEST_F(CaptionsTest, EveryWizardPage) {
     }
     wizard.NextStep();
   }
-  ASSERT_EQ(services.state.WizardPage, wizard.PageCount - 1);
+  ASSERT_EQ(services.state.WizardPage, wizard.Pages() - 1);
   ASSERT_EQ(Control<QPushButton>(wizard, "NextButton")->text(), "Finish");
   survey.Walk(wizard);
 

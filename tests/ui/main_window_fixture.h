@@ -30,7 +30,7 @@ namespace corvane::testing {
 
 // The wizard page on show, -1 when none is.
 inline int ShownPage(const AddWizard& wizard) {
-  for (int page = 0; page < wizard.PageCount; ++page) {
+  for (int page = 0; page < wizard.Pages(); ++page) {
     if (Control<QGroupBox>(wizard, "Frame", page)->isVisible()) return page;
   }
   return -1;
