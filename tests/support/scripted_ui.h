@@ -4,6 +4,8 @@
 // wires them with a memory store into WindowServices. Answers are queued before the action;
 // every request is recorded for the test to check.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QString>
@@ -60,6 +62,19 @@ class ScriptedFileDialogs : public FileDialogs {
   std::deque<std::optional<QString>> answers;
   std::vector<FileDialogRequest> requests;
 };
+
+// Checks a request for the phonebook file, the one the wizard and the editor make alike:
+// opening in folder, in the open or the save style.
+inline void ExpectPhonebookRequest(const FileDialogRequest& request, const QString& folder,
+                                   bool saveStyle) {
+  EXPECT_TRUE(request.cancelIsFailure);
+  EXPECT_EQ(request.filter, "Nimbra Telephone Book File (~phone.isd)|~phone.isd");
+  EXPECT_EQ(request.initialFolder, folder);
+  EXPECT_EQ(request.title, " Selected Desired Telephone Book File.");
+  EXPECT_EQ(request.defaultExtension, ".isd");
+  EXPECT_EQ(request.fileName, "~phone.isd");
+  EXPECT_EQ(request.saveStyle, saveStyle);
+}
 
 // Records the request and, like the real one, posts the Tab so that it acts after the handler.
 class RecordingKeySender : public KeySender {

@@ -30,14 +30,8 @@ TEST_F(NewReferenceTest, FileDialogsArePreparedAlikeInTheirStyles) {
 
   ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    const FileDialogRequest& request = services.fileDialogs.requests[i];
-    EXPECT_TRUE(request.cancelIsFailure);
-    EXPECT_EQ(request.filter, "Nimbra Telephone Book File (~phone.isd)|~phone.isd");
-    EXPECT_EQ(request.initialFolder, "/home/user/phone books");
-    EXPECT_EQ(request.title, " Selected Desired Telephone Book File.");
-    EXPECT_EQ(request.defaultExtension, ".isd");
-    EXPECT_EQ(request.fileName, "~phone.isd");
-    EXPECT_EQ(request.saveStyle, i == 1);
+    SCOPED_TRACE(i == 0 ? "new reference" : "Browse");
+    ExpectPhonebookRequest(services.fileDialogs.requests[i], "/home/user/phone books", i == 1);
   }
 }
 

@@ -161,14 +161,7 @@ TEST_F(WizardChecksTest, BrowseFillsBothPathBoxesWithTheDialogSettings) {
   EXPECT_EQ(Control<QLineEdit>(*wizard, "TBPath")->text(), "/home/user/phone/~phone.isd");
 
   ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
-  const FileDialogRequest& request = services.fileDialogs.requests.back();
-  EXPECT_TRUE(request.cancelIsFailure);
-  EXPECT_EQ(request.filter, "Nimbra Telephone Book File (~phone.isd)|~phone.isd");
-  EXPECT_EQ(request.initialFolder, "/home/user/phone");
-  EXPECT_EQ(request.title, " Selected Desired Telephone Book File.");
-  EXPECT_EQ(request.defaultExtension, ".isd");
-  EXPECT_EQ(request.fileName, "~phone.isd");
-  EXPECT_FALSE(request.saveStyle);
+  ExpectPhonebookRequest(services.fileDialogs.requests.back(), "/home/user/phone", false);
   EXPECT_TRUE(services.messages.shown.empty());
 }
 
