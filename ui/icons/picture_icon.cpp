@@ -52,6 +52,13 @@ class PictureIconEngine final : public QIconEngine {
 
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
 
+  // The sizes a caller that takes every size is given, as a window icon on X11 is: those of
+  // title bars, task bars and window switchers. Without them such a caller draws the picture
+  // at sizes up to 128 pixels before the window is first on the screen.
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+  }
+
   QString key() const override { return QStringLiteral("corvane-picture"); }
 
   // Copies share the parsed picture.
