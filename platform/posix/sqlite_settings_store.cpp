@@ -44,6 +44,11 @@ constexpr int kApplicationId = 0x436F7276;  // "Corv"
 constexpr int kSchemaVersion = 1;
 // How often a waiting call looks whether the lock is gone.
 constexpr std::chrono::milliseconds kWaitStep{20};
+// A call this soon after one that gave up waiting belongs to the same action of the user
+// (the next value of the same reference): it looks once more instead of waiting as long
+// again, so that the action as a whole stays bounded. Anything the user does in between
+// (reading the message, pressing Retry) takes longer, and then waits in full.
+constexpr std::chrono::milliseconds kSameAction{500};
 
 constexpr const char* kStatementSql[] = {
     // kReadValue
@@ -266,7 +271,7 @@ SqliteSettingsStore::WaitScope::~WaitScope() {
 
 // SQLite's busy handler: waits in short steps, telling the observer, until the lock is gone
 // or the call has waited waitLimit_ in all (counted from its first wait, so a call of
-// several statements is bounded too).
+// several statements is bounded too), or one step when a call gave up just before.
 int SqliteSettingsStore::OnBusy(void* opaque, int) {
   const auto& store = *static_cast<const SqliteSettingsStore*>(opaque);
   const auto now = std::chrono::steady_clock::now();
@@ -277,8 +282,13 @@ int SqliteSettingsStore::OnBusy(void* opaque, int) {
   }
   const auto waited =
       std::chrono::duration_cast<std::chrono::milliseconds>(now - *store.waitBegan_);
-  if (waited >= store.waitLimit_) return 0;
-  std::this_thread::sleep_for(std::min(kWaitStep, store.waitLimit_ - waited));
+  const bool sameAction = store.gaveUpAt_ && *store.waitBegan_ - *store.gaveUpAt_ < kSameAction;
+  const std::chrono::milliseconds limit = sameAction ? kWaitStep : store.waitLimit_;
+  if (waited >= limit) {
+    store.gaveUpAt_ = now;
+    return 0;
+  }
+  std::this_thread::sleep_for(std::min(kWaitStep, limit - waited));
   NotifyStoreWait({StoreWait::Phase::Waiting, waited, what});
   return 1;
 }

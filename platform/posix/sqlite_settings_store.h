@@ -48,7 +48,8 @@ class SqliteSettingsStore final : public SettingsStore {
 
   const std::string& Path() const { return path_; }
 
-  // How long one call waits for another program's lock before it fails (10 s unless set).
+  // How long one call waits for another program's lock before it fails (10 s unless set); a
+  // call within half a second of one that gave up looks only once more.
   void SetWaitLimit(std::chrono::milliseconds limit) { waitLimit_ = limit; }
 
  private:
@@ -102,6 +103,7 @@ class SqliteSettingsStore final : public SettingsStore {
   std::chrono::milliseconds waitLimit_{10000};
   mutable int scopeDepth_ = 0;
   mutable std::optional<std::chrono::steady_clock::time_point> waitBegan_;
+  mutable std::optional<std::chrono::steady_clock::time_point> gaveUpAt_;  // the last give-up
   bool ready_for_writing_ = false;
   int transaction_depth_ = 0;
 };

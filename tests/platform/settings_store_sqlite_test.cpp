@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/sqlite_settings_store.h"
@@ -586,6 +588,33 @@ TEST_P(LockedStore, IsReportedAsBusyAndWrittenOnceTheLockIsGone) {
   EXPECT_FALSE(store.Locked());
   EXPECT_EQ(store.ListSubsections("NIMBRA", "Address Books"),
             (std::vector<std::string>{"After", "Before"}));
+}
+
+// One action of the user is several calls (the values of a reference): once one has waited
+// its time and given up, the calls right after it look once more instead of each waiting as
+// long again; a call later on (the user's Retry) waits in full again.
+TEST_P(LockedStore, CallsRightAfterOneThatGaveUpDoNotWaitAsLongAgain) {
+  Lock();
+  store_.SetWaitLimit(std::chrono::milliseconds(600));
+  auto longestWait = [&](const std::function<void()>& call) {
+    waits_.clear();
+    try {
+      call();
+    } catch (const StoreError&) {
+    }
+    std::chrono::milliseconds longest{0};
+    for (const StoreWait& wait : waits_) longest = std::max(longest, wait.waited);
+    return longest;
+  };
+  auto write = [&](const char* name) {
+    return [this, name] { store_.WriteValue("NIMBRA", name, "Path", "~phone.isd"); };
+  };
+  EXPECT_GE(longestWait(write("Address Books\\First")), std::chrono::milliseconds(500));
+  for (const char* name : {"Address Books\\Second", "Address Books\\Third"}) {
+    EXPECT_LT(longestWait(write(name)), std::chrono::milliseconds(300)) << name;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_GE(longestWait(write("Address Books\\Later")), std::chrono::milliseconds(500));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LockedStore, ::testing::ValuesIn(kLocks),
