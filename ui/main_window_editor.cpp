@@ -150,6 +150,14 @@ void MainWindow::LoadSelectedReference() {
   ShowComboText(EmailType, ToQt(current.EmailType));
   eMailField->setText(ToQt(ShownEmailField(current.EmailField)));
   ABDisplayNameFormat[ShowsLastNameFirst(current.DisplayNameFormat) ? 0 : 1]->setChecked(true);
+
+  // A read that failed (another program keeps the store locked) gave empty values, which
+  // must not pass for the reference's own.
+  if (const std::string problem = services_.references.Store().Problem(); !problem.empty()) {
+    Message(QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
+                QStringLiteral("' could not be read: ") + ToQt(problem),
+            MessageIcon::Critical);
+  }
 }
 
 void MainWindow::NewReferenceInPanel() {

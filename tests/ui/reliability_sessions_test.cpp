@@ -2,6 +2,8 @@
 // same reference, each over a store of its own as two running programs would be, and the
 // provider reading every reference from its own process while the window applies, removes
 // and finishes the wizard. Nobody sees an error or half a reference, and nothing is lost.
+// And a program that locks the store while the window runs: a reference that could not be
+// read is said to be so, never shown empty as if it were the store's.
 
 #include <QRadioButton>
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "platform/posix/sqlite_settings_store.h"
 #include "reliability/child_process.h"
 #include "reliability/reference_values.h"
 #include "reliability_fixture.h"
@@ -21,7 +24,7 @@ using namespace std::chrono_literals;
 
 // One running Corvane: its own store object on the file, its own window and dialogs.
 struct Session {
-  explicit Session(const std::string& path) : store(OpenSqliteSettingsStore(path)) {}
+  explicit Session(const std::string& path) : store(std::make_unique<SqliteSettingsStore>(path)) {}
   ~Session() { main.reset(); }
 
   void Start() {
@@ -118,7 +121,7 @@ struct Session {
   }
 
   AppState state;
-  std::unique_ptr<SettingsStore> store;
+  std::unique_ptr<SqliteSettingsStore> store;
   ReferenceStore references{*store};
   ScriptedMessageBoxes messages;
   ScriptedFileDialogs fileDialogs;
@@ -257,6 +260,41 @@ TEST(ProviderReadingWhileTheWindowWrites, NeverSeesHalfAReference) {
   ASSERT_NE(summary, reader.Lines().end());
   EXPECT_GT(std::atoi(summary->substr(summary->find("states ") + 7).c_str()), 2) << *summary;
   for (const auto& [name, number] : last) EXPECT_EQ(StoredNumber(path, name), number) << name;
+}
+
+// Without the write-ahead log (a file system without shared memory keeps the rollback
+// journal) another program's BEGIN EXCLUSIVE shuts readers out as well.
+TEST(LockedWhileRunning, PickingAReferenceSaysItCouldNotBeRead) {
+  TempFolder folder;
+  const std::string path = folder.File("settings.sqlite3");
+  {
+    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+    ReferenceStore references(*store);
+    references.WriteEditorReference(NumberedReference("Home", 10));
+    references.WriteEditorReference(NumberedReference("Office", 20));
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Session session(path);
+  session.store->SetWaitLimit(300ms);
+  session.Start();
+  ASSERT_EQ(ShownNumber(session, "Home"), 10);
+
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  session.Select("Office");
+  const std::vector<std::string> complaints = session.Complaints();
+  ASSERT_EQ(complaints.size(), 1u);
+  EXPECT_NE(complaints[0].find("'Office' could not be read"), std::string::npos) << complaints[0];
+  EXPECT_NE(complaints[0].find("another program keeps the store locked"), std::string::npos)
+      << complaints[0];
+
+  sqlite3_close(holder);
+  session.Select("Home");
+  session.Select("Office");
+  EXPECT_EQ(ShownNumber(session, "Office"), 20);
+  EXPECT_EQ(session.Complaints().size(), 1u);
 }
 
 }  // namespace
