@@ -226,8 +226,20 @@ Window DesktopTest::WaitForOtherWindow(const std::string& title, Window except, 
 bool DesktopTest::AnswerMessageBox(Window over, const std::string& title) {
   const Window box = WaitForOtherWindow(title, over);
   if (box == None) return false;
+  // A key goes to the window that has the focus: on a loaded machine the manager may not
+  // have given it to the new box yet.
+  if (!WaitUntil([&] { return desktop.ActiveWindow() == box && desktop.IsMapped(box); })) {
+    return false;
+  }
   desktop.Key("Return");
-  return WaitUntil([&] { return !desktop.IsMapped(box); });
+  return WaitUntil([&] {
+    for (Window window : program->Windows()) {
+      if (window != over && desktop.Title(window) == title && desktop.IsMapped(window)) {
+        return false;
+      }
+    }
+    return true;
+  });
 }
 
 bool DesktopTest::IsCentred(const Rect& frame, int tolerance) const {
