@@ -188,6 +188,9 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // The window's resize handler, and the one way the program changes the window's size.
   void HandleResize();
   void ApplyOwnSize(const QSize& size);
+  // Height of Qt's own menu bar, which the layouts' heights do not count: they count the
+  // classic non-client height instead.
+  int MenuBarHeight() const;
 
   // A caption inside Frame2.
   QLabel* FrameLabel(const char* name, const char* caption, QRect place);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -21,19 +22,49 @@
 
 namespace corvane {
 
+namespace {
+
+// The layouts' window heights are whole-window heights as the classic system measures
+// them: the title bar (19 px), two sizable borders (4 px each) and the menu bar (19 px) at
+// 96 dpi lie above the form area. The form area gets the rest, whatever Qt's menu bar and
+// the window manager's decoration really take.
+constexpr double kNonClientTwips = 690;
+
+}  // namespace
+
 void CenterForm(QWidget& window) {
   const QScreen* screen = window.screen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  const double left = (PixelsToTwips(area.width()) - PixelsToTwips(window.width())) / 2;
-  const double top = (PixelsToTwips(area.height()) - PixelsToTwips(window.height())) / 2;
+  double width = PixelsToTwips(window.width());
+  double height = PixelsToTwips(window.height());
+  // The main window's size is the whole window's, as its layouts reckon it.
+  if (const auto* main = qobject_cast<const MainWindow*>(&window)) {
+    width = main->WindowWidthTwips();
+    height = main->WindowHeightTwips();
+  }
+  const double left = (PixelsToTwips(area.width()) - width) / 2;
+  const double top = (PixelsToTwips(area.height()) - height) / 2;
+  // A window's position is that of its frame's top left.
   window.move(area.x() + TwipsToPixels(left), area.y() + TwipsToPixels(top));
 }
 
-double MainWindow::WindowHeightTwips() const { return PixelsToTwips(height()); }
+int MainWindow::MenuBarHeight() const {
+  // As the window's layout gives it the room, which can differ from its size hint, also
+  // before the layout has first run.
+  const QMenuBar* bar = menuBar();
+  if (!bar || bar->isHidden()) return 0;
+  int height = bar->heightForWidth(std::max(width(), bar->minimumWidth()));
+  if (height < 0) height = bar->sizeHint().height();
+  return std::clamp(height, bar->minimumSizeHint().height(), bar->maximumHeight());
+}
+
+double MainWindow::WindowHeightTwips() const {
+  return PixelsToTwips(height() - MenuBarHeight()) + kNonClientTwips;
+}
 double MainWindow::WindowWidthTwips() const { return PixelsToTwips(width()); }
 void MainWindow::SetWindowHeightTwips(double twips) {
-  ApplyOwnSize(QSize(width(), TwipsToPixels(twips)));
+  ApplyOwnSize(QSize(width(), TwipsToPixels(twips - kNonClientTwips) + MenuBarHeight()));
 }
 void MainWindow::SetWindowWidthTwips(double twips) {
   ApplyOwnSize(QSize(TwipsToPixels(twips), height()));

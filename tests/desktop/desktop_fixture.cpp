@@ -165,6 +165,12 @@ void DesktopTest::ClickToolButton(Window main, int index) {
   ClickAt(FormPoint(measure, 30 + ToolButtonLeft(index) + 180, 8 + 15 + 165));
 }
 
+bool DesktopTest::FocusMain(Window main) {
+  // ExistingABList: 150, 180 inside Frame2, its first entry at the top.
+  ClickAt(Frame2Point(MeasureMain(main), 150 + 600, 180 + 100));
+  return WaitUntil([&] { return desktop.ActiveWindow() == main; });
+}
+
 void DesktopTest::WizardToPage5(Window wizard) {
   for (int page : {0, 1, 4}) {
     SCOPED_TRACE(page);
@@ -240,6 +246,15 @@ bool DesktopTest::AnswerMessageBox(Window over, const std::string& title) {
     }
     return true;
   });
+}
+
+bool DesktopTest::DrawnToTheBottom(Window window) const {
+  const Rect client = desktop.ClientRect(window);
+  const Image bottom = desktop.Capture(Rect{client.x, client.Bottom() - 1, client.width, 1});
+  for (int x = 0; x < bottom.width; ++x) {
+    if (bottom.At(x, 0) != 0) return true;
+  }
+  return false;
 }
 
 bool DesktopTest::IsCentred(const Rect& frame, int tolerance) const {

@@ -71,6 +71,8 @@ class DesktopTest : public ::testing::Test {
   void ClickWizardButton(Window wizard, double left, double top, double width, double height);
   void ClickWizardNext(Window wizard);
   void ClickToolButton(Window main, int index);
+  // Clicks the first entry of the list and waits until the main window has the keyboard.
+  bool FocusMain(Window main);
 
   // Walks a fresh wizard from page 0 to page 5 and picks the phonebook with Browse.
   void WizardToPage5(Window wizard);
@@ -90,6 +92,8 @@ class DesktopTest : public ::testing::Test {
   bool AnswerMessageBox(Window over, const std::string& title = kMainTitle);
 
   bool IsCentred(const Rect& frame, int tolerance = 3) const;
+  // The window's pixels reach its bottom: no band that nothing was drawn in (black).
+  bool DrawnToTheBottom(Window window) const;
 
   XDesktop& desktop;
   std::unique_ptr<CorvaneProgram> program;

@@ -46,15 +46,81 @@ TEST_F(MainPathsTest, FirstRunWalksTheWizardWithRealInputAndSavesTheReference) {
   })) << program->ServiceFile();
 }
 
-TEST_F(MainPathsTest, TheMainWindowOpensCollapsed) {
+struct LayoutCase {
+  const char* name;
+  std::vector<int> commands;  // toolbar buttons; -1: "&Advanced Filtering" (Ctrl+F)
+  double window, frame2;      // twips, as the layout table gives them
+  double cancelTop;           // CancelNew inside Frame2
+};
+
+// The heights of the whole window (title bar, borders and menu bar at their classic size
+// included) and of Frame2, measured from the window's pixels; each step rounds to whole
+// pixels, so up to one pixel off the table.
+TEST_F(MainPathsTest, TheThreeLayoutsHaveTheirHeightsOnTheScreen) {
   program->AddReference("Alpha", program->PhonebookPath());
   const Window main = StartAndWaitFor(kMainTitle);
   ASSERT_NE(main, None);
-  const MainMeasure measure = MeasureMain(main);
-  Shot("collapsed");
-  EXPECT_EQ(measure.client.width, Px(7275)) << measure;
-  EXPECT_EQ(measure.frame2Height, Px(1500)) << measure;
-  EXPECT_TRUE(desktop.NetWmState(main).empty());
+  const LayoutCase cases[] = {
+      {"Collapsed", {}, 2700, 1500, 3555},
+      {"Editing", {0}, 5265, 4050, 3555},
+      {"AdvancedFromCollapsed", {3}, 7233.84, 6023.7, 5565},
+      {"AdvancedFromEditing", {0, 3}, 7160.4, 5892.75, 5565},
+      {"AdvancedByTheMenu", {-1}, 7160.4, 5892.75, 5565},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int command : c.commands) {
+      ActAndSettle(main, [&] {
+        if (command >= 0) {
+          ClickToolButton(main, command);
+        } else {
+          ASSERT_TRUE(FocusMain(main));
+          desktop.Chord("Control_L", "f");
+        }
+      });
+    }
+    WaitSettled(main);
+    Shot(c.name);
+    const MainMeasure measure = MeasureMain(main);
+    EXPECT_NEAR(measure.LayoutHeight(), c.window / kTwipsPerPixel, 1) << measure;
+    EXPECT_NEAR(measure.frame2Height, c.frame2 / kTwipsPerPixel, 1) << measure;
+    EXPECT_EQ(measure.client.width, Px(7275)) << measure;
+    EXPECT_TRUE(DrawnToTheBottom(main));
+    if (c.commands.empty()) {
+      // The form area is 2700 - 690 twips high, and Frame2 ends 2 px above its bottom.
+      EXPECT_EQ(measure.formHeight, Px(2010)) << measure;
+      EXPECT_EQ(measure.frame2Top + measure.frame2Height, measure.formTop + measure.formHeight - 2)
+          << measure;
+    } else {
+      // Cancel: 5340, 820 x 285 inside Frame2, back to Collapsed.
+      ActAndSettle(main, [&] { ClickAt(Frame2Point(measure, 5340 + 410, c.cancelTop + 142)); });
+      EXPECT_EQ(MeasureMain(main).LayoutHeight(), Px(2700));
+    }
+  }
+}
+
+TEST_F(MainPathsTest, EditingAndApplyingAReferenceStoresItAndCollapses) {
+  program->AddReference("Alpha", program->PhonebookPath());
+  const Window main = StartAndWaitFor(kMainTitle);
+  ASSERT_NE(main, None);
+  ActAndSettle(main, [&] { ClickToolButton(main, 0); });
+  const MainMeasure editing = MeasureMain(main);
+  // eMailField: 4770, 3510, 435 x 315; "First, Last": 1170, 3660 (its indicator at the left).
+  ClickAt(Frame2Point(editing, 4770 + 217, 3510 + 157));
+  desktop.Chord("Control_L", "a");
+  ASSERT_TRUE(ActAndSettle(main, [&] { desktop.Type("7"); }));
+  ASSERT_TRUE(ActAndSettle(main, [&] { ClickAt(Frame2Point(editing, 1170 + 90, 3660 + 112)); }));
+  Shot("edited");
+  // Apply: 6240, 3555, 820 x 285; Yes to updating the reference of that name.
+  ClickAt(Frame2Point(editing, 6240 + 410, 3555 + 142));
+  ASSERT_TRUE(AnswerMessageBox(main));
+  WaitSettled(main);
+
+  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "EmailField"), "6");
+  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "DisplayNameFormat"), "F L");
+  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "EmailType"), "SMTP");
+  EXPECT_EQ(MeasureMain(main).LayoutHeight(), Px(2700));
+  EXPECT_TRUE(IsCentred(MeasureMain(main).frame));
 }
 
 }  // namespace

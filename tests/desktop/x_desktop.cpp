@@ -307,6 +307,18 @@ void XDesktop::Key(const std::string& keysym, bool shift) {
   Pause(15);
 }
 
+void XDesktop::Chord(const std::string& modifier, const std::string& keysym) {
+  const KeyCode held = XKeysymToKeycode(display_, XStringToKeysym(modifier.c_str()));
+  if (held == 0) throw std::runtime_error("no key for " + modifier);
+  XTestFakeKeyEvent(display_, held, True, CurrentTime);
+  Sync();
+  Pause(15);
+  Key(keysym);
+  XTestFakeKeyEvent(display_, held, False, CurrentTime);
+  Sync();
+  Pause(15);
+}
+
 void XDesktop::Type(const std::string& text) {
   for (const char c : text) {
     if (c == '\n') {

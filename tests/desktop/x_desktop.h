@@ -70,6 +70,8 @@ class XDesktop {
   void Drag(int fromX, int fromY, int toX, int toY);
   // One key by its keysym name ("Delete", "Escape", "Return", "a"), with Shift when asked.
   void Key(const std::string& keysym, bool shift = false);
+  // A key pressed while a modifier key ("Alt_L", "Control_L") is held.
+  void Chord(const std::string& modifier, const std::string& keysym);
   // Types ASCII text key by key, with Shift where the keyboard map needs it.
   void Type(const std::string& text);
 

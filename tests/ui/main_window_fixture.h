@@ -78,12 +78,18 @@ class MainWindowTest : public ::testing::Test {
                ? -1
                : Control<QListWidget>(*window, "ExistingABList")->row(selected.first());
   }
-  int WindowHeight() const { return window->height(); }
+  // The window's height as the layouts reckon it: the form area below the menu bar and the
+  // classic non-client height (title bar, two borders and menu bar: 46 px at 96 dpi), however
+  // high Qt's own menu bar is.
+  static constexpr int kNonClientPixels = 46;
+  int FormHeight() const { return Control<QWidget>(*window, "Client")->height(); }
+  int WindowHeight() const { return FormHeight() + kNonClientPixels; }
   int FrameHeight() const { return Control<QGroupBox>(*window, "Frame2")->height(); }
 
-  // The size a user's drag of the border would give: a resize the program did not make.
+  // The size a user's drag of the border would give, height as WindowHeight counts it: a
+  // resize the program did not make.
   void UserResize(int width, int height) {
-    window->resize(width, height);
+    window->resize(width, height - kNonClientPixels + window->height() - FormHeight());
     QTest::qWait(1);
   }
 

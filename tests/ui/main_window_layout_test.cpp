@@ -19,6 +19,9 @@ class LayoutTest : public MainWindowTest {
   void ExpectCollapsed() {
     EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
     EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
+    // The form area is 2700 - 690 twips high; Frame2 (480 + 1500) ends 2 px above its bottom.
+    EXPECT_EQ(FormHeight(), TwipsToPixels(2010));
+    EXPECT_EQ(Control<QGroupBox>(*window, "Frame2")->geometry().bottom() + 1, FormHeight() - 2);
     EXPECT_EQ(window->width(), TwipsToPixels(7275));
     EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(3555));
     EXPECT_EQ(Control<QPushButton>(*window, "ApplyNewData")->y(), TwipsToPixels(3555));
@@ -29,7 +32,8 @@ class LayoutTest : public MainWindowTest {
   void ExpectCentred() {
     const QRect screen = window->screen()->geometry();
     EXPECT_NEAR(window->x(), (screen.width() - window->width()) / 2, 1);
-    EXPECT_NEAR(window->y(), (screen.height() - window->height()) / 2, 1);
+    // The whole window, its classic non-client height included, is centred.
+    EXPECT_NEAR(window->y(), (screen.height() - WindowHeight()) / 2, 1);
   }
   void MenuAdvanced() { Control<QAction>(*window, "mFileAdvanced")->trigger(); }
 };

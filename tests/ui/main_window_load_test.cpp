@@ -39,10 +39,10 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
   EXPECT_EQ(State().BaseCancelTop, 3555);
   EXPECT_EQ(State().BaseApplyTop, 3555);
 
-  // Centred on the screen, as the window's own size gives it.
+  // Centred on the screen, as the layouts reckon the whole window's size.
   const QRect screen = window->screen()->geometry();
   EXPECT_NEAR(window->x(), (screen.width() - window->width()) / 2, 1);
-  EXPECT_NEAR(window->y(), (screen.height() - window->height()) / 2, 1);
+  EXPECT_NEAR(window->y(), (screen.height() - TwipsToPixels(2700)) / 2, 1);
 }
 
 TEST_F(LoadTest, FilterTextsStartEmptyAfterTheEditorLoadedTheFirstReference) {
