@@ -248,6 +248,23 @@ bool DesktopTest::AnswerMessageBox(Window over, const std::string& title) {
   });
 }
 
+::testing::AssertionResult DesktopTest::SettingBecomes(const std::string& section,
+                                                       const std::string& key,
+                                                       const std::string& value, double seconds) {
+  std::optional<std::string> stored;
+  if (WaitUntil(
+          [&] {
+            stored = program->ReadSetting(section, key);
+            return stored == value;
+          },
+          seconds)) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << section << " " << key << " is " << (stored ? "\"" + *stored + "\"" : "missing")
+         << ", not \"" << value << "\"";
+}
+
 bool DesktopTest::DrawnToTheBottom(Window window) const {
   const Rect client = desktop.ClientRect(window);
   const Image bottom = desktop.Capture(Rect{client.x, client.Bottom() - 1, client.width, 1});

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/corvane_program.h"
@@ -90,6 +91,11 @@ class DesktopTest : public ::testing::Test {
   // Answers the message box over window with Return (its default button) and waits until
   // it has gone.
   bool AnswerMessageBox(Window over, const std::string& title = kMainTitle);
+
+  // Reads the store until key of section holds value: the program writes it after the
+  // answer to its question, and may first wait for a store another reader holds.
+  ::testing::AssertionResult SettingBecomes(const std::string& section, const std::string& key,
+                                            const std::string& value, double seconds = 10);
 
   bool IsCentred(const Rect& frame, int tolerance = 3) const;
   // The window's pixels reach its bottom: no band that nothing was drawn in (black).

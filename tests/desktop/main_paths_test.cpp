@@ -116,9 +116,9 @@ TEST_F(MainPathsTest, EditingAndApplyingAReferenceStoresItAndCollapses) {
   ASSERT_TRUE(AnswerMessageBox(main));
   WaitSettled(main);
 
-  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "EmailField"), "6");
-  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "DisplayNameFormat"), "F L");
-  EXPECT_EQ(program->ReadSetting("Address Books\\Alpha", "EmailType"), "SMTP");
+  EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "EmailField", "6"));
+  EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "DisplayNameFormat", "F L"));
+  EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "EmailType", "SMTP"));
   EXPECT_EQ(MeasureMain(main).LayoutHeight(), Px(2700));
   EXPECT_TRUE(IsCentred(MeasureMain(main).frame));
 }

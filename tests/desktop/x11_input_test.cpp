@@ -9,15 +9,16 @@
 namespace corvane::desktop {
 namespace {
 
+constexpr char kSection[] = "Address Books\\Clients";
+
 class X11InputTest : public DesktopTest {
  protected:
   // A reference with a filter on pCity (field 9), shown in the Advanced layout.
   Window StartAdvanced() {
-    const std::string section = "Address Books\\Clients";
     program->AddReference("Clients", program->PhonebookPath());
-    program->WriteSetting(section, "SearchField", "09");
-    program->WriteSetting(section, "SearchLogic", "IN");
-    program->WriteSetting(section, "SearchValue", "Berlin");
+    program->WriteSetting(kSection, "SearchField", "09");
+    program->WriteSetting(kSection, "SearchLogic", "IN");
+    program->WriteSetting(kSection, "SearchValue", "Berlin");
     const Window main = StartAndWaitFor(kMainTitle);
     if (main == None) return None;
     ActAndSettle(main, [&] { ClickToolButton(main, 3); });
@@ -30,7 +31,7 @@ class X11InputTest : public DesktopTest {
     WaitSettled(main);
   }
   std::optional<std::string> Stored(const std::string& key) {
-    return program->ReadSetting("Address Books\\Clients", key);
+    return program->ReadSetting(kSection, key);
   }
 };
 
@@ -118,9 +119,9 @@ TEST_F(X11InputTest, EscapeLeavesTheCategoriesWindowOpenWithItsTicks) {
   WaitSettled(main);
 
   ApplyAdvanced(main);
-  EXPECT_EQ(Stored("SearchField"), "19");
-  EXPECT_EQ(Stored("SearchValue"), "000001" + std::string(18, '0'));
-  EXPECT_EQ(Stored("SearchLogic"), "EM");
+  EXPECT_TRUE(SettingBecomes(kSection, "SearchField", "19"));
+  EXPECT_TRUE(SettingBecomes(kSection, "SearchValue", "000001" + std::string(18, '0')));
+  EXPECT_TRUE(SettingBecomes(kSection, "SearchLogic", "EM"));
 }
 
 TEST_F(X11InputTest, BrowseInTheEditorAsksNothingAboutReplacingThePhonebook) {
@@ -143,7 +144,7 @@ TEST_F(X11InputTest, BrowseInTheEditorAsksNothingAboutReplacingThePhonebook) {
   // Apply (6240, 3555 in the Editing layout) stores the chosen path.
   ClickAt(Frame2Point(MeasureMain(main), 6240 + 410, 3555 + 142));
   ASSERT_TRUE(AnswerMessageBox(main));
-  EXPECT_EQ(Stored("Path"), program->PhonebookPath());
+  EXPECT_TRUE(SettingBecomes(kSection, "Path", program->PhonebookPath()));
 }
 
 struct ControlPanelCase {
