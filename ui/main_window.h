@@ -218,9 +218,19 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
 
   bool programEnded_ = false;
   bool applyingOwnSize_ = false;
-  // Sizes set while the window was hidden: Qt delivers their resize event only at the next
-  // show, after the handler has already run for each of them.
-  std::vector<QSize> heldOwnSizes_;
+  // Sizes the program set since the window last settled. The handler has run for each
+  // already; the window system reports them later (a hidden window's at its next show), and
+  // a window manager may report several at once or in another order than they were made.
+  std::vector<QSize> pendingOwnSizes_;
+  // A window manager may refuse a size or place while it ends an interactive resize or
+  // undoes a maximize; until the window has what the program set, it is asked again.
+  void SettleGeometry();
+  void SettleTick();
+  QTimer* settle_ = nullptr;
+  int settleTicks_ = 0;
+  int unexposedTicks_ = 0;
+  // The size the program set last, or the user's when a pending flag let it stand.
+  QSize ownSize_;
   bool activatedBefore_ = false;
   bool activationFromOwnWindow_ = false;
   // A service file that cannot be registered in is reported once per run, not at every

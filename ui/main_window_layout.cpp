@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
@@ -29,6 +31,13 @@ namespace {
 // 96 dpi lie above the form area. The form area gets the rest, whatever Qt's menu bar and
 // the window manager's decoration really take.
 constexpr double kNonClientTwips = 690;
+
+// Polls for a window manager that took no notice of a size or place the program set.
+constexpr int kSettleIntervalMs = 50;
+constexpr int kSettleEveryTicks = 4;
+constexpr int kSettleLimitTicks = 40;
+constexpr int kUnexposedLimitTicks = 10;
+constexpr std::size_t kPendingSizesKept = 32;
 
 }  // namespace
 
@@ -87,16 +96,23 @@ void MainWindow::ApplyOwnSize(const QSize& size) {
   applyingOwnSize_ = true;
   resize(size);
   applyingOwnSize_ = false;
-  if (!isVisible()) heldOwnSizes_.push_back(size);
+  if (pendingOwnSizes_.size() >= kPendingSizesKept)
+    pendingOwnSizes_.erase(pendingOwnSizes_.begin());
+  pendingOwnSizes_.push_back(size);
+  ownSize_ = size;
   HandleResize();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (applyingOwnSize_) return;
-  const auto own = std::find(heldOwnSizes_.begin(), heldOwnSizes_.end(), event->size());
-  if (own != heldOwnSizes_.end()) {
-    heldOwnSizes_.erase(heldOwnSizes_.begin(), own + 1);
+  // The report of a size the program set, late: the handler ran for it when it was set.
+  // Qt reports a hidden window's sizes itself at the next show and the window manager
+  // reports them again afterwards, in its own order, so a size stays the program's until
+  // the window has settled. Should a user's size be among them, the settling sets the
+  // window's own size again all the same.
+  if (std::find(pendingOwnSizes_.begin(), pendingOwnSizes_.end(), event->size()) !=
+      pendingOwnSizes_.end()) {
     return;
   }
   if (event->size() == event->oldSize()) return;
@@ -106,10 +122,80 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
   // Restoring keeps the size on most window systems, so no resize event may come; the
   // restore is a resize all the same and gets the handler once.
-  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-  if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) HandleResize();
+  if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+    HandleResize();
+    return;
+  }
+  // There is no maximize button, but a window manager may maximize all the same: a user's
+  // resize like any other. Its resize event may come before the new state or after it.
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if ((windowState() & large) && !(change->oldState() & large)) {
+    QTimer::singleShot(0, this, [this, large] {
+      if (windowState() & large) HandleResize();
+    });
+  }
+}
+
+void MainWindow::SettleGeometry() {
+  if (!settle_) {
+    settle_ = new QTimer(this);
+    settle_->setInterval(kSettleIntervalMs);
+    connect(settle_, &QTimer::timeout, this, &MainWindow::SettleTick);
+  }
+  settleTicks_ = 0;
+  unexposedTicks_ = 0;
+  settle_->start();
+}
+
+void MainWindow::SettleTick() {
+  QWindow* platform = windowHandle();
+  if (!platform || !isVisible() || isMinimized()) {
+    settle_->stop();
+    return;
+  }
+  if (++settleTicks_ > kSettleLimitTicks) {
+    // Every size set has been reported back by now; one that never was is not waited for.
+    pendingOwnSizes_.clear();
+    settle_->stop();
+    return;
+  }
+  // Shown by the program but never mapped: a window manager still withdrawing the window
+  // from the hide just before may drop the map that follows, and then nothing at all is on
+  // the screen. Such a window is shown once more (a few times at most: a manager may also
+  // keep it unmapped on another desktop).
+  if (!platform->isExposed()) {
+    if (++unexposedTicks_ % kUnexposedLimitTicks == 0) {
+      hide();
+      show();
+      TakeKeyboardBack(*this);
+    }
+    return;
+  }
+  unexposedTicks_ = 0;
+  // Qt takes a size or place it asked for as done at once and would not ask again, while a
+  // window manager ending an interactive resize or a maximize may have dropped the request.
+  // So the window's geometry is asked for again a few times after the last change; a place
+  // one pixel off first makes the request a new one for Qt. Once granted, asking again
+  // changes nothing.
+  if (settleTicks_ % kSettleEveryTicks != 0) return;
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  }
+  // Qt takes the size of a move's report as the window's without a resize event, so the
+  // size the program set is set again; and every change that settles ends centred.
+  if (size() != ownSize_) {
+    applyingOwnSize_ = true;
+    resize(ownSize_);
+    applyingOwnSize_ = false;
+    pendingOwnSizes_.push_back(ownSize_);
+  }
+  CenterForm(*this);
+  const QRect wanted = geometry();
+  platform->setPosition(wanted.topLeft() + QPoint(1, 0));
+  platform->setGeometry(wanted);
 }
 
 void MainWindow::HandleResize() {
@@ -118,11 +204,17 @@ void MainWindow::HandleResize() {
   if (isMinimized()) return;
   if (state.IgnoreNextResize) {
     state.IgnoreNextResize = false;
+    // The user's size stands: nothing may settle the window back to an older one.
+    ownSize_ = size();
+    if (settle_) settle_->stop();
     return;
   }
   // The snap-back. Each size change below runs this handler again at once; such a run finds
   // the flag clear and sets the same base values, so it changes nothing that is already at
-  // its base and the nesting stops there.
+  // its base and the nesting stops there. A maximized window is first made normal again,
+  // or the window manager would keep it at the screen's size.
+  const Qt::WindowStates large = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (windowState() & large) setWindowState(windowState() & ~large);
   SetWindowWidthTwips(state.BaseWindowWidth);
   SetWindowHeightTwips(state.BaseWindowHeight);
   state.IgnoreNextResize = false;
@@ -133,6 +225,7 @@ void MainWindow::HandleResize() {
   SetTopTwips(CancelNew, state.BaseCancelTop);
   SetTopTwips(ApplyNewData, state.BaseApplyTop);
   CenterForm(*this);
+  SettleGeometry();
 }
 
 void MainWindow::RecordBaseGeometry() {
@@ -156,6 +249,7 @@ void MainWindow::ExpandForEdit() {
   state.EditExpanded = true;
   show();
   TakeKeyboardBack(*this);
+  SettleGeometry();
 }
 
 void MainWindow::ExpandForAdvanced() {
@@ -174,6 +268,7 @@ void MainWindow::ExpandForAdvanced() {
   CenterForm(*this);
   show();
   TakeKeyboardBack(*this);
+  SettleGeometry();
   state.AdvancedExpanded = true;
   SetTopTwips(CancelNew, TopTwips(Logic) + 900);
   SetTopTwips(ApplyNewData, TopTwips(Logic) + 900);
@@ -190,6 +285,7 @@ void MainWindow::CollapseGeometry() {
   SetHeightTwips(Frame2, state.BaseFrameHeight);
   SetWindowHeightTwips(state.BaseWindowHeight);
   CenterForm(*this);
+  SettleGeometry();
   state.EditExpanded = false;
   state.AdvancedExpanded = false;
   SetTopTwips(CancelNew, state.BaseCancelTop);

@@ -274,6 +274,12 @@ bool DesktopTest::DrawnToTheBottom(Window window) const {
   return false;
 }
 
+void DesktopTest::DragBottomBorder(Window window, int dy) {
+  const Rect frame = desktop.FrameRect(window);
+  const int x = frame.x + frame.width / 2;
+  desktop.Drag(x, frame.Bottom() - 2, x, frame.Bottom() - 2 + dy);
+}
+
 bool DesktopTest::IsCentred(const Rect& frame, int tolerance) const {
   const Rect screen = desktop.Screen();
   return std::abs(frame.x - (screen.width - frame.width) / 2) <= tolerance &&

@@ -100,6 +100,8 @@ class DesktopTest : public ::testing::Test {
   bool IsCentred(const Rect& frame, int tolerance = 3) const;
   // The window's pixels reach its bottom: no band that nothing was drawn in (black).
   bool DrawnToTheBottom(Window window) const;
+  // A drag of the window's bottom border by dy pixels, as a user resizes it.
+  void DragBottomBorder(Window window, int dy);
 
   XDesktop& desktop;
   std::unique_ptr<CorvaneProgram> program;

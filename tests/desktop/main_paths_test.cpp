@@ -85,6 +85,7 @@ TEST_F(MainPathsTest, TheThreeLayoutsHaveTheirHeightsOnTheScreen) {
     EXPECT_NEAR(measure.LayoutHeight(), c.window / kTwipsPerPixel, 1) << measure;
     EXPECT_NEAR(measure.frame2Height, c.frame2 / kTwipsPerPixel, 1) << measure;
     EXPECT_EQ(measure.client.width, Px(7275)) << measure;
+    EXPECT_TRUE(IsCentred(measure.frame)) << measure;
     EXPECT_TRUE(DrawnToTheBottom(main));
     if (c.commands.empty()) {
       // The form area is 2700 - 690 twips high, and Frame2 ends 2 px above its bottom.
@@ -119,8 +120,12 @@ TEST_F(MainPathsTest, EditingAndApplyingAReferenceStoresItAndCollapses) {
   EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "EmailField", "6"));
   EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "DisplayNameFormat", "F L"));
   EXPECT_TRUE(SettingBecomes("Address Books\\Alpha", "EmailType", "SMTP"));
-  EXPECT_EQ(MeasureMain(main).LayoutHeight(), Px(2700));
-  EXPECT_TRUE(IsCentred(MeasureMain(main).frame));
+  // Back in the Collapsed layout, centred, once the window is drawn again.
+  MainMeasure collapsed;
+  EXPECT_TRUE(WaitUntil([&] {
+    collapsed = MeasureMain(main);
+    return collapsed.LayoutHeight() == Px(2700) && IsCentred(collapsed.frame);
+  })) << collapsed;
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+// What a window manager does to the windows that no offscreen test sees: interactive
+// resizes, late and reordered reports of the program's own sizes, and a maximize the main
+// window does not offer.
+
+#include <string>
+
+#include "desktop/desktop_fixture.h"
+
+namespace corvane::desktop {
+namespace {
+
+// The collapsed layout: 2700 twips for the whole window, 1500 for Frame2.
+constexpr int kCollapsedHeight = 180;
+constexpr int kCollapsedFrame2 = 100;
+
+class WindowManagerTest : public DesktopTest {
+ protected:
+  Window StartCollapsed() {
+    program->AddReference("Alpha", program->PhonebookPath());
+    program->AddReference("Beta", program->PhonebookPath());
+    return StartAndWaitFor(kMainTitle);
+  }
+  void ExpectCollapsedAndCentred(Window main) {
+    const MainMeasure measure = MeasureMain(main);
+    EXPECT_EQ(measure.LayoutHeight(), kCollapsedHeight) << measure;
+    EXPECT_EQ(measure.frame2Height, kCollapsedFrame2) << measure;
+    EXPECT_EQ(measure.client.width, Px(7275)) << measure;
+    EXPECT_TRUE(IsCentred(measure.frame)) << measure;
+    EXPECT_TRUE(DrawnToTheBottom(main)) << measure;
+    for (const std::string& state : desktop.NetWmState(main)) {
+      EXPECT_EQ(state.find("MAXIMIZED"), std::string::npos) << state;
+    }
+  }
+};
+
+TEST_F(WindowManagerTest, ABorderDragSnapsBackToTheCollapsedSizeCentred) {
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  for (const int dy : {60, -40}) {
+    SCOPED_TRACE(dy);
+    DragBottomBorder(main, dy);
+    WaitSettled(main);
+    Shot("after-drag");
+    ExpectCollapsedAndCentred(main);
+  }
+}
+
+TEST_F(WindowManagerTest, TheMenusAdvancedFilteringAfterUserResizesGrowsThroughEditingCentred) {
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    DragBottomBorder(main, 50);
+    WaitSettled(main);
+    DragBottomBorder(main, 30);
+    WaitSettled(main);
+    ExpectCollapsedAndCentred(main);
+
+    // "&Advanced Filtering" of the File menu (Ctrl+F): command 0, then command 3.
+    ASSERT_TRUE(FocusMain(main));
+    ActAndSettle(main, [&] { desktop.Chord("Control_L", "f"); });
+    WaitSettled(main);
+    const MainMeasure measure = MeasureMain(main);
+    EXPECT_NEAR(measure.LayoutHeight(), 7160.4 / kTwipsPerPixel, 1) << measure;
+    EXPECT_NEAR(measure.frame2Height, 5892.75 / kTwipsPerPixel, 1) << measure;
+    EXPECT_TRUE(IsCentred(measure.frame)) << measure;
+    EXPECT_GE(measure.frame.y, 0) << "the title bar is off the screen";
+    EXPECT_TRUE(DrawnToTheBottom(main));
+    if (HasFailure()) return;
+
+    // Cancel in the Advanced layout: 5340, 5565, 820 x 285 inside Frame2.
+    ActAndSettle(main, [&] { ClickAt(Frame2Point(measure, 5340 + 410, 5565 + 142)); });
+    ExpectCollapsedAndCentred(main);
+  }
+}
+
+TEST_F(WindowManagerTest, AMaximizeEndsLikeAnyUserResize) {
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  // openbox maximizes on a double-click on the title bar, button or not.
+  const Rect frame = desktop.FrameRect(main);
+  desktop.DoubleClick(frame.x + frame.width / 2, frame.y + 8);
+  WaitSettled(main);
+  Shot("after-maximize");
+  ExpectCollapsedAndCentred(main);
+
+  // A drag afterwards leaves nothing undrawn either.
+  DragBottomBorder(main, 70);
+  WaitSettled(main);
+  Shot("after-drag");
+  ExpectCollapsedAndCentred(main);
+}
+
+}  // namespace
+}  // namespace corvane::desktop
