@@ -122,7 +122,8 @@ std::optional<std::size_t> FindSearchField(const std::string& stored) {
 
 double ReadAsNumber(const std::string& text) {
   std::string_view rest(text);
-  while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+  // Blanks only: a tab or any other control character ends the search for a number.
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   bool negative = false;
   if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
     negative = rest.front() == '-';

@@ -47,7 +47,7 @@ std::string StoredSearchField(int32_t fieldNumber);
 // empty or names no entry. The text is read as a number and rounded, halves to even.
 std::optional<std::size_t> FindSearchField(const std::string& stored);
 
-// Reading a text as a number: the number with which it begins, leading blanks skipped,
+// Reading a text as a number: the number with which it begins, leading blanks (code 32) skipped,
 // an optional sign and a decimal fraction with a full stop; 0 when it begins with none.
 double ReadAsNumber(const std::string& text);
 // Format "#0": nearest whole number, halves away from zero, no leading zeros, minus sign
