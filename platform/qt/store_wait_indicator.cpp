@@ -60,10 +60,11 @@ void StoreWaitIndicator::Observe(const StoreWait& wait) {
       ShowChanges();
       break;
     case StoreWait::Phase::Ended:
+      // No events from here on: the store's call returns at once, and the event loop it
+      // returns to shows the rest; a timer run here would meet a store still inside its call.
       notice_.reset();
       if (cursorSet_) QApplication::restoreOverrideCursor();
       cursorSet_ = false;
-      ShowChanges();
       break;
   }
 }

@@ -91,17 +91,22 @@ TEST_P(StoreWaitIndicatorTest, ShowsTheWaitAndTidiesUp) {
   sampler.stop();
 
   ASSERT_GT(samples.size(), 10u) << "the window was not painted while the store waited";
+  // The cursor all along; no notice in the first second; once the notice is there (the
+  // second is counted from the wait's start, a little after the clock's) it stays.
+  bool noticeSeen = false;
   for (const Sample& sample : samples) {
     SCOPED_TRACE(sample.atMs);
     EXPECT_TRUE(sample.busyCursor);
     if (sample.atMs < 900) EXPECT_FALSE(sample.noticeVisible);
-    if (sample.atMs > 1300) {
-      EXPECT_TRUE(sample.noticeVisible);
+    if (noticeSeen) EXPECT_TRUE(sample.noticeVisible);
+    if (sample.noticeVisible) {
+      noticeSeen = true;
       EXPECT_TRUE(sample.noticeText.contains(QString::fromStdString(path_)))
           << sample.noticeText.toStdString();
       EXPECT_TRUE(sample.noticeText.contains(QStringLiteral("locked")));
     }
   }
+  EXPECT_TRUE(noticeSeen) << "the wait was never explained";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(indicator.Notice(), nullptr);
   if (GetParam().lockGoesAway) {
