@@ -1,5 +1,6 @@
 // The search features inside Frame2: the field, logic and overlay choices.
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -94,6 +95,39 @@ class TypedCharacterFilter : public QObject {
   }
 };
 
+// With a screen reader listening, Qt's accessibility bridge holds each key back until the
+// reader has seen it and then delivers it again. The Return that chose an entry of an open
+// list thus reaches the list a second time, after the list has closed, and would choose the
+// entry once more: "Category" would open a second Categories window once the first closed.
+// A closed list takes no keys.
+class ClosedListKeys : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        if (const auto* list = qobject_cast<QWidget*>(watched); list && !list->isVisible()) {
+          return true;
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void IgnoreKeysWhileClosed(QComboBox* combo) {
+  // view() makes the list and its own key handling first; the filter installed after it is
+  // asked first.
+  QAbstractItemView* list = combo->view();
+  list->installEventFilter(new ClosedListKeys(combo));
+}
+
 void KeepTextToList(QComboBox* combo) {
   combo->setInsertPolicy(QComboBox::NoInsert);
   combo->setCompleter(nullptr);
@@ -103,6 +137,7 @@ void KeepTextToList(QComboBox* combo) {
   // Paste from the context menu or a drop would type just the same.
   combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
   combo->lineEdit()->setAcceptDrops(false);
+  IgnoreKeysWhileClosed(combo);
 }
 
 }  // namespace
@@ -137,6 +172,7 @@ void MainWindow::CreateSearchControls() {
   // A typed value stays as typed; completing it from the list would pick a value unasked.
   OverlayList->setCompleter(nullptr);
   OverlayList->setGeometry(TwipsRect(4620, 4665, 2925, 315));
+  IgnoreKeysWhileClosed(OverlayList);
   OverlayList->hide();
   OmitChecked =
       new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);

@@ -217,6 +217,25 @@ TEST_F(KeyboardTest, TheFocusComesBackAfterTheCategoriesWindow) {
   EXPECT_EQ(Focus(), Named("SearchField"));
 }
 
+// With a screen reader listening, Qt's accessibility bridge delivers each key a second time
+// once the reader has seen it; the Return that chose "Category" then reaches the closed list.
+TEST_F(KeyboardTest, AReturnDeliveredAgainToTheClosedListChoosesNothing) {
+  services.AddReference("Clients");
+  Start();
+  Key(QKeySequence(Qt::CTRL | Qt::Key_F));
+  int opened = 0;
+  WhenModal([&](QWidget* modal) {
+    ++opened;
+    Control<QPushButton>(*modal, QStringLiteral("ApplyButton"))->click();
+  });
+  auto* field = Control<QComboBox>(*main, QStringLiteral("SearchField"));
+  Choose(field, QStringLiteral("Category"));
+  QTest::keyClick(field->view(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(Control<QLineEdit>(*main, QStringLiteral("SearchValue"))->text(), QString(24, u'0'));
+}
+
 struct KeyCase {
   const char* label;
   std::function<void(KeyboardTest&)> check;
