@@ -12,6 +12,7 @@
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
 #include "ui/app_state.h"
+#include "ui/focus_chain.h"
 #include "ui/main_window.h"
 
 namespace corvane {
@@ -58,6 +59,9 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
   // Without a window manager nothing would give the window the focus, and its activation
   // is what lists the provider in the service file.
   window.activateWindow();
+  // After a first run the wizard had the keyboard; the window manager may hand it on before
+  // the main window is mapped.
+  TakeKeyboardBack(window);
   return app.exec();
 }
 

@@ -82,16 +82,29 @@ bool VisibleFocusChain::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void TakeKeyboardBack(QWidget& window) {
-  QTimer::singleShot(100, &window, [target = QPointer<QWidget>(&window)] {
+namespace {
+
+// How often, and how far apart, the window asks: on a busy machine the window system can
+// take a good while to map a window.
+constexpr int kKeyboardTries = 30;
+constexpr int kKeyboardTryMs = 100;
+
+void AskForKeyboard(QPointer<QWidget> target, int triesLeft) {
+  QTimer::singleShot(kKeyboardTryMs, target, [target, triesLeft] {
     if (!target || !target->isVisible() || target->isActiveWindow()) return;
+    // Another window of the program has the keyboard: the user is there.
     if (QApplication::activeWindow()) return;
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != target) return;
     target->activateWindow();
     QApplication::setActiveWindow(target);
+    if (triesLeft > 1) AskForKeyboard(target, triesLeft - 1);
   });
 }
+
+}  // namespace
+
+void TakeKeyboardBack(QWidget& window) { AskForKeyboard(&window, kKeyboardTries); }
 
 FocusReturn::FocusReturn(QWidget& window) : window_(&window) {
   QWidget* focus = QApplication::focusWidget();
