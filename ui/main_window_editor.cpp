@@ -284,7 +284,12 @@ void MainWindow::ApplyReference() {
   values.DisplayNameFormat = DisplayNameFormatCode(entries.firstLast);
   state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
 
-  const int existingRow = ListedRow(ListedNames(), DisplayName->text());
+  // Read from the list's own entries: a copy of every name first would cost a long list more
+  // than the search.
+  const int existingRow = ListedRow(
+      static_cast<std::size_t>(ExistingABList->count()),
+      [this](std::size_t at) { return ExistingABList->item(static_cast<int>(at))->text(); },
+      DisplayName->text());
   if (existingRow >= 0) {
     if (Message(QString::fromLatin1(kAlreadyUsedQuestion), MessageIcon::Question,
                 MessageButtons::YesNo) != MessageAnswer::Yes) {

@@ -23,17 +23,24 @@ inline FileDialogRequest PhonebookFileRequest(const ReferenceStore& references, 
   return request;
 }
 
-// The row of the listed name that name would overwrite (see FindListedName), or -1.
-inline int ListedRow(const QStringList& listed, const QString& name) {
+// The row of the listed name that name would overwrite (see FindListedName), or -1, among
+// count listed names that listed(row) gives.
+template <typename Listed>
+int ListedRow(std::size_t count, Listed listed, const QString& name) {
   const std::optional<std::size_t> row = FindListedName(
-      static_cast<std::size_t>(listed.size()),
-      [&](std::size_t at) { return listed[static_cast<qsizetype>(at)]; }, name,
+      count, listed, name,
       // Letter case folds one character to one, so texts of other lengths never match; the
       // length decides for nearly every entry of a long list before the slower comparison.
       [](const QString& a, const QString& b) {
         return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
       });
   return row ? static_cast<int>(*row) : -1;
+}
+
+inline int ListedRow(const QStringList& listed, const QString& name) {
+  return ListedRow(
+      static_cast<std::size_t>(listed.size()),
+      [&](std::size_t at) { return listed[static_cast<qsizetype>(at)]; }, name);
 }
 
 }  // namespace corvane
