@@ -5,11 +5,15 @@ Runs the real program on the X server of $DISPLAY (with openbox, started here), 
 nothing but key events through XTest (xdotool key/type, never the mouse), and reads its
 windows over AT-SPI from the session bus this script runs on. In every layout of the main
 window, on every wizard page, in the Categories window and in the message boxes, no control
-that can take the focus may be without a name. The walk: a first run through the wizard,
-a new reference, an edit, the help, the test of a reference, an export and an import from
-the Tools menu, a removal, and a category filter up to the Categories window.
+that can take the focus may be without a name; in every layout and in the Categories window
+Tab goes round the controls the user can see and nowhere else; a message box is an alert
+that carries its text. The walk: a first run through the wizard, a new reference (a used
+description first), an edit (a field number out of range first), the help, the test of a
+reference, an export and an import from the Tools menu, a removal, and a category filter
+through the Categories window into the store. The pointer never moves.
 
   keyboard_walk.py --program BIN --settings-tool BIN --home DIR --phonebook DIR [--shots DIR]
+                   [--trace]
 """
 
 import argparse
@@ -27,6 +31,9 @@ FILE_DIALOG_TITLE = " Selected Desired Telephone Book File."
 APP_TITLE = "Corvane v1.1"
 FIRST_CATEGORY = "B\u00fcro"  # the first line of tools/sample/categories.txt
 LIST_NAME = "References To Nimbra32 Telephone Books  ..."
+EDITOR_DESCRIPTION = "Descriptive Reference to the Selected Nimbra32 Telephone Book"
+UPDATE_QUESTION = ("This reference has already been used ... The information will be "
+                   "updated ... Continue?")
 
 
 class WalkFailed(Exception):
@@ -151,9 +158,18 @@ class Walk:
         self.pump(0.1)
         node = self.last_focus
         # The last control to take the focus, as long as it still has it.
-        if node is None or not has_state(node, Atspi.StateType.FOCUSED):
-            return None
-        return node
+        if node is not None and has_state(node, Atspi.StateType.FOCUSED):
+            return node
+        # A window shown again can give the focus back to the control that had it without a
+        # focus event; a screen reader then looks for it in the active window, as here.
+        for window in self.windows():
+            if not has_state(window, Atspi.StateType.ACTIVE):
+                continue
+            for node in descendants(window):
+                if has_state(node, Atspi.StateType.FOCUSED):
+                    self.last_focus = node
+                    return node
+        return None
 
     def check_names(self, scene, window):
         """No control that can take the focus and shows is without a name."""
@@ -170,23 +186,75 @@ class Walk:
             self.failures.append("%s: unnamed focusable controls: %s" % (scene, unnamed))
         print("  names checked: %s%s" % (scene, " (UNNAMED: %s)" % unnamed if unnamed else ""))
 
+    def check_tab_in_sight(self, scene, window):
+        """Tab goes once round the window's focus chain: every control it reaches shows and
+        lies wholly inside the window and inside every frame that holds it, as the user sees
+        it. The focus ends where it started."""
+        start = self.focused()
+        if start is None:
+            self.failures.append("%s: nothing has the focus before Tab" % scene)
+            return
+        first = (start.get_name(), start.get_role_name())
+        reached = []
+        for _ in range(60):
+            self.key("Tab")
+            node = self.focused()
+            if node is None:
+                self.failures.append("%s: the focus vanished after Tab from %r"
+                                     % (scene, reached[-1] if reached else first))
+                return
+            here = (node.get_name(), node.get_role_name())
+            if here == first:
+                break
+            reached.append(here)
+            if not has_state(node, Atspi.StateType.SHOWING):
+                self.failures.append("%s: Tab reached %r, which does not show" % (scene, here))
+            hidden_by = outside_of(node)
+            if hidden_by is not None:
+                self.failures.append("%s: Tab reached %r, which lies outside %s"
+                                     % (scene, here, hidden_by))
+        else:
+            self.failures.append("%s: Tab never came back to %r" % (scene, first))
+        print("  Tab checked: %s (%d controls)" % (scene, len(reached) + 1))
+
+    def message_box(self, text, scene):
+        """The message box showing text: an alert, as a screen reader announces it, whose
+        description is the text, with the focus on one of its buttons."""
+        box = self.window(name=APP_TITLE, containing=text)
+        self.check_names(scene, box)
+        self.expect(box.get_role_name() == "alert",
+                    "%s: the box is a %r, not an alert" % (scene, box.get_role_name()))
+        self.expect(box.get_description() == text,
+                    "%s: the box describes itself as %r" % (scene, box.get_description()))
+        node = self.focused()
+        self.expect(node is not None and node.get_role_name() == "push button" and
+                    top_of(node).get_role_name() == "alert",
+                    "%s: the focus is not on a button of the box" % scene)
+        return box
+
     # ---- keys ---------------------------------------------------------------------------
 
     def key(self, *keys):
         subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
         self.pump(0.4)
+        if self.args.trace:
+            node = self.focused()
+            print("    %s: the focus on %r, a %s" % (
+                " ".join(keys), node.get_name() if node else None,
+                node.get_role_name() if node else "nothing"))
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
         self.pump(0.3)
 
-    def tab_to(self, name, role=None, steps=40):
+    def tab_to(self, name, role=None, steps=40, back=False):
         for _ in range(steps):
             node = self.focused()
-            if node is not None and node.get_name() == name:
+            # A combo box with a text is named by its text; its label still names it.
+            if node is not None and name in (node.get_name(), label_of(node)):
                 if role is None or node.get_role_name() == role:
                     return node
-            self.key("Tab")
+            self.key("shift+Tab" if back else "Tab")
         node = self.focused()
         raise WalkFailed(
             "Tab never reached %r; the focus is on %r"
@@ -194,8 +262,10 @@ class Walk:
         )
 
     def select_entry(self, name):
-        """The focus on the reference list, with the entry name selected by typing it, as
-        a list lets the user; the store's values afterwards show which entry was acted on."""
+        """The focus on the reference list, with the entry name selected by the arrow keys;
+        the store's values afterwards show which entry was acted on. (Typing the name would
+        do as well, but the accessibility bridge delays each key, and a pause between two
+        keys starts the list's search afresh.)"""
         for _ in range(40):
             node = self.focused()
             if node is not None and (node.get_name() == LIST_NAME or
@@ -204,8 +274,38 @@ class Walk:
             self.key("Tab")
         else:
             raise WalkFailed("Tab never reached the reference list")
-        self.pump(1)  # a pause between searches starts the list's search afresh
-        self.type(name)
+        # From the last entry to the first, so that the entry wanted is selected afresh: the
+        # wizard's finish puts its description into the editor whatever the list selects.
+        self.key("End")
+        self.key("Home")
+        for _ in range(20):
+            if self.selected_entries() == [name]:
+                return
+            # The entry the list shows as current need not be selected (after a first run
+            # nothing is); Space selects it.
+            self.key("space")
+            if self.selected_entries() == [name]:
+                return
+            self.key("Down")
+        raise WalkFailed("the arrow keys never selected %r in the list; selected: %r"
+                         % (name, self.selected_entries()))
+
+    def text_of(self, window, name):
+        """The text of the text box named name in window."""
+        for node in descendants(window):
+            if node.get_name() == name and node.get_role_name() == "text":
+                return node.get_text(0, -1)
+        return None
+
+    def selected_entries(self):
+        node = self.focused()
+        if node is not None and node.get_role_name() == "list item":
+            node = node.get_parent()
+        if node is None or node.get_role_name() != "list":
+            return None
+        return [item.get_name() for item in descendants(node)
+                if item.get_role_name() == "list item" and
+                has_state(item, Atspi.StateType.SELECTED)]
 
     def press(self, name, role="push button"):
         self.tab_to(name, role)
@@ -251,11 +351,23 @@ class Walk:
         self.key("Return")
         self.gone(FILE_DIALOG_TITLE)
 
-    def wizard_from_file_page(self, description, field, first):
+    def wizard_from_file_page(self, description, field, first, used=None):
         self.wizard_page("Creating A New Reference", "Let Corvane Work For You", "wizard page 5")
         self.choose_phonebook()
         self.press("Next ->" if first else self.next_caption())
         self.wizard_page("Creating A New Reference", "Let Corvane Work For You", "wizard page 6")
+        if used is not None:
+            # A description that is listed already: told so, and back in the description.
+            self.type(used)
+            self.key("Return")
+            self.message_box("This description has already been used.", "message box, used")
+            self.key("Return")
+            self.gone_text("This description has already been used.")
+            node = self.focused()
+            self.expect(node is not None and
+                        node.get_name() == "Descriptive Reference to the Phonebook ...",
+                        "used description: the focus is not on it")
+            self.key("ctrl+a")
         self.type(description)
         self.key("Return")
         self.wizard_page("Creating A New Reference", "Let Corvane Work For You", "wizard page 7")
@@ -274,6 +386,7 @@ class Walk:
         subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
         self.listen()
+        self.pointer_at_start = self.pointer()
         self.start()
 
         print("first run")
@@ -291,11 +404,13 @@ class Walk:
         self.press("Finish")
         main = self.window(name=APP_TITLE, containing="Clients")
         self.check_names("main window, collapsed", main)
+        self.select_entry("Clients")
+        self.check_tab_in_sight("main window, collapsed", main)
         self.expect(self.stored("Clients", "EmailField") == "2", "first run: Clients not stored")
 
         print("create")
         self.key("ctrl+n")
-        self.wizard_from_file_page("Suppliers", "5", first=True)
+        self.wizard_from_file_page("Suppliers", "5", first=True, used="Clients")
         self.key("Return")  # with references listed, Next on page 9 saves
         self.gone("Creating A New Reference")
         self.window(name=APP_TITLE, containing="Suppliers")
@@ -305,14 +420,27 @@ class Walk:
         self.select_entry("Clients")
         self.key("Return")
         main = self.window(name=APP_TITLE, containing="Apply")
+        self.expect(self.text_of(main, EDITOR_DESCRIPTION) == "Clients",
+                    "edit: the editor does not show Clients but %r"
+                    % self.text_of(main, EDITOR_DESCRIPTION))
         self.check_names("main window, editing", main)
+        self.check_tab_in_sight("main window, editing", main)
         self.shot("walk-editing")
-        self.tab_to("Telephone Number Field (1-20) Containing Electronic Address ...")
+        field_box = "Telephone Number Field (1-20) Containing Electronic Address ..."
+        self.tab_to(field_box)
+        self.key("ctrl+a")
+        self.type("21")
+        self.press("Apply")
+        self.message_box("Please supply a telephone field number.", "message box, failed check")
+        self.key("Return")
+        self.gone_text("Please supply a telephone field number.")
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == field_box,
+                    "failed check: the focus is not on the field number")
         self.key("ctrl+a")
         self.type("7")
         self.press("Apply")
-        question = self.window(name=APP_TITLE, containing="Continue?")
-        self.check_names("message box, update question", question)
+        self.message_box(UPDATE_QUESTION, "message box, update question")
         self.key("Return")
         self.gone_text("Continue?")
         self.eventually(lambda: self.stored("Clients", "EmailField") == "6",
@@ -384,8 +512,8 @@ class Walk:
         print("delete")
         self.select_entry("Suppliers")
         self.key("Delete")
-        question = self.window(name=APP_TITLE, containing="Are you Sure?")
-        self.check_names("message box, removal question", question)
+        self.message_box("Remove the reference ... 'Suppliers' ... Are you Sure?",
+                         "message box, removal question")
         self.key("Return")
         self.gone_text("Are you Sure?")
         self.eventually(lambda: "Suppliers" not in self.references(),
@@ -397,6 +525,7 @@ class Walk:
         self.key("ctrl+f")
         main = self.window(name=APP_TITLE, containing="Omit Entries where the Electronic Address is blank.")
         self.check_names("main window, advanced", main)
+        self.check_tab_in_sight("main window, advanced", main)
         self.tab_to("Search Field", role="combo box")
         self.key("alt+Down")
         self.type("Category")
@@ -406,10 +535,45 @@ class Walk:
         self.shot("walk-categories")
         self.expect(any(n.get_name() == FIRST_CATEGORY for n in descendants(categories)),
                     "filter: the first box is not named after its category")
-        # Inside the Categories window, keys do not reach the boxes under openbox yet (see
-        # the notes of the keyboard work); the walk ends with the window open.
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == FIRST_CATEGORY,
+                    "filter: the focus is not on the first box")
+        self.check_tab_in_sight("Categories window", categories)
+        # The first category ticked, any single match sufficient, Apply.
+        self.key("space")
+        self.tab_to("Every Match Required", role="radio button")
+        self.key("Right")
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == "Single Match Sufficient" and
+                    has_state(node, Atspi.StateType.CHECKED),
+                    "filter: the arrow key did not choose Single Match Sufficient")
+        self.tab_to("Apply", back=True)
+        self.key("space")
+        self.gone_text("Every Match Required")
+        # A combo box with a text is named by its text; its label names it as well.
+        node = self.focused()
+        self.expect(node is not None and node.get_role_name() == "combo box" and
+                    label_of(node) == "Search Field",
+                    "filter: the focus did not come back to the search field but went to %r"
+                    % (node.get_name() if node is not None else None))
+        self.press("Apply")
+        self.message_box(UPDATE_QUESTION, "message box, update question with a filter")
+        self.key("Return")
+        self.gone_text("Continue?")
+        flags = "1" + "0" * 23
+        self.eventually(lambda: (self.stored("Clients", "SearchField"),
+                                 self.stored("Clients", "SearchLogic"),
+                                 self.stored("Clients", "SearchValue")) == ("19", "AM", flags),
+                        "filter: Clients not stored with the first category, any match")
+        self.expect(self.pointer() == self.pointer_at_start, "the pointer moved during the walk")
         self.program.terminate()
         self.program.wait(timeout=10)
+
+    def pointer(self):
+        """Where the pointer stands (not the window under it, which changes)."""
+        out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                             text=True).stdout
+        return [line for line in out.splitlines() if line.startswith(("X=", "Y="))]
 
     def gone_text(self, text, timeout=10):
         deadline = time.time() + timeout
@@ -431,6 +595,52 @@ def has_state(node, state):
         return node.get_state_set().contains(state)
     except Exception:  # a node that went away while it was read
         return False
+
+
+def extents(node):
+    try:
+        box = node.get_extents(Atspi.CoordType.SCREEN)
+    except Exception:
+        return None
+    return (box.x, box.y, box.x + box.width, box.y + box.height)
+
+
+def outside_of(node):
+    """The first frame or window holding node that does not wholly hold it, or None."""
+    place = extents(node)
+    if place is None:
+        return "the screen"
+    holder = node.get_parent()
+    while holder is not None and holder.get_role_name() != "application":
+        around = extents(holder)
+        if around is not None and around[2] > around[0] and around[3] > around[1]:
+            if not (around[0] <= place[0] and around[1] <= place[1] and
+                    place[2] <= around[2] and place[3] <= around[3]):
+                return "%s %r" % (holder.get_role_name(), holder.get_name())
+        holder = holder.get_parent()
+    return None
+
+
+def label_of(node):
+    """The name of the label that labels node, as a screen reader reads it with the node."""
+    try:
+        relations = node.get_relation_set()
+    except Exception:
+        return None
+    for relation in relations:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY and \
+                relation.get_n_targets() > 0:
+            return relation.get_target(0).get_name()
+    return None
+
+
+def top_of(node):
+    """The window that holds node."""
+    while True:
+        parent = node.get_parent()
+        if parent is None or parent.get_role_name() == "application":
+            return node
+        node = parent
 
 
 def descendants(node, depth=0):
@@ -458,6 +668,7 @@ def main():
     parser.add_argument("--home", required=True)
     parser.add_argument("--phonebook", required=True)
     parser.add_argument("--shots")
+    parser.add_argument("--trace", action="store_true", help="print where each key left the focus")
     walk = Walk(parser.parse_args())
     try:
         walk.run()
