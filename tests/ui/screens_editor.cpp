@@ -45,13 +45,28 @@ struct SamplePhonebook {
   }
 };
 
-// A reference on the sample phonebook, listed first, and the real ISAM library; both must be
-// in place before the stage's window is created.
+constexpr char kSampleReference[] = "Address book of the club";
+
+// A reference on the sample phonebook, listed after the demo references, and the real ISAM
+// library; both must be in place before the stage's window is created.
 void UseSamplePhonebook(Stage& stage, const SamplePhonebook& phonebook,
                         std::unique_ptr<corvane::IsamLibrary>& isam) {
-  stage.Services().AddReference("Address book of the club", phonebook.path, "1", "F L");
+  stage.Services().AddReference(kSampleReference, phonebook.path, "1", "F L");
   isam = corvane::LoadIsamLibrary();
   stage.Services().isam = isam.get();
+}
+
+// Selects the reference on the sample phonebook, wherever the store lists it.
+void SelectSampleReference(Stage& stage, MainWindow& main) {
+  const QList<QListWidgetItem*> found =
+      Find<QListWidget>(main, "ExistingABList")
+          ->findItems(QString::fromLatin1(kSampleReference), Qt::MatchExactly);
+  if (found.isEmpty()) {
+    std::fprintf(stderr, "screens_editor: the sample reference is not listed\n");
+    ++stage.failed;
+    return;
+  }
+  main.SelectListEntry(found.first()->listWidget()->row(found.first()));
 }
 
 void Choose(Stage& stage, QComboBox* combo, const QString& text) {
@@ -111,7 +126,7 @@ CORVANE_SCENE(search_overlay_list) {
   std::unique_ptr<corvane::IsamLibrary> isam;
   UseSamplePhonebook(stage, phonebook, isam);
   MainWindow& main = stage.Main();
-  main.SelectListEntry(0);
+  SelectSampleReference(stage, main);
   main.RunCommand(3);
   Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("Overlay"));
   stage.Save(main, QStringLiteral("search-overlay-prompt"));
@@ -130,7 +145,7 @@ CORVANE_SCENE(categories_window) {
   std::unique_ptr<corvane::IsamLibrary> isam;
   UseSamplePhonebook(stage, phonebook, isam);
   MainWindow& main = stage.Main();
-  main.SelectListEntry(0);
+  SelectSampleReference(stage, main);
   main.RunCommand(3);
 
   bool answered = false;

@@ -131,7 +131,10 @@ CORVANE_SCENE(main_file_menu) {
   const QRect menu(main.mapFromGlobal(Find<QMenu>(main, "mFile")->pos()),
                    Find<QMenu>(main, "mFile")->size());
   const QRect all = main.rect().united(menu);
-  QPixmap picture(all.size());
+  // In the screen's pixels, so that at 200 % the picture keeps every pixel of both grabs.
+  const qreal ratio = main.devicePixelRatioF();
+  QPixmap picture(all.size() * ratio);
+  picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::white);
   {
     QPainter painter(&picture);
