@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <iterator>
 
@@ -103,6 +105,12 @@ AddWizard::AddWizard(WizardHost& host)
       host_(host) {
   setObjectName(QStringLiteral("AddWizard"));
   setModal(true);
+  // The owner's dialog for the window manager, which then keeps it above its owner and
+  // minimizes and restores the two together. At the first start the owner is not shown yet.
+  if (QWindow* owner = host.HostWindow().windowHandle()) {
+    winId();
+    windowHandle()->setTransientParent(owner);
+  }
   setFont(WizardFont(8.25, false));
   setFixedSize(TwipsToPixels(6945), TwipsToPixels(4095));
   // A fixed place from the screen's top left, not centred on the main window: a moved
@@ -478,6 +486,22 @@ void AddWizard::WritePreference() {
 MessageAnswer AddWizard::Message(const QString& text, MessageIcon icon) {
   const FocusReturn focusBack(*this);
   return Services().messages.Show(this, ToQt(State().AppTitle), text, icon, MessageButtons::Ok);
+}
+
+void AddWizard::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  // While the modal wizard is open nothing else of the program can be used, and without a
+  // task bar nothing would bring a minimized wizard back, nor its owner, which the window
+  // manager minimizes with its dialog: both come back at once.
+  QTimer::singleShot(0, this, [this] {
+    QWidget& owner = host_.HostWindow();
+    if (owner.isVisible() && owner.isMinimized()) owner.showNormal();
+    if (!isVisible()) return;
+    showNormal();
+    raise();
+    activateWindow();
+  });
 }
 
 bool AddWizard::eventFilter(QObject* watched, QEvent* event) {

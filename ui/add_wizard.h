@@ -75,6 +75,8 @@ class AddWizard : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The wizard has no minimize box, but a window manager may minimize it all the same.
+  void changeEvent(QEvent* event) override;
 
  private:
   int16_t PageCount = 0;

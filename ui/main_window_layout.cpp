@@ -18,6 +18,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "ui/add_wizard.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
@@ -124,8 +125,12 @@ void MainWindow::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange) return;
   const auto* change = static_cast<QWindowStateChangeEvent*>(event);
   // Restoring keeps the size on most window systems, so no resize event may come; the
-  // restore is a resize all the same and gets the handler once.
+  // restore is a resize all the same and gets the handler once. A modal wizard the window
+  // manager minimized with its owner comes back with it.
   if ((change->oldState() & Qt::WindowMinimized) && !isMinimized()) {
+    for (QWidget* wizard : findChildren<AddWizard*>(Qt::FindDirectChildrenOnly)) {
+      if (wizard->isMinimized()) wizard->showNormal();
+    }
     HandleResize();
     return;
   }

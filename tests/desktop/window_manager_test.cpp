@@ -1,6 +1,6 @@
 // What a window manager does to the windows that no offscreen test sees: interactive
-// resizes, late and reordered reports of the program's own sizes, and a maximize the main
-// window does not offer.
+// resizes, late and reordered reports of the program's own sizes, a maximize the main window
+// does not offer, and a minimize of the wizard that has no minimize box.
 
 #include <string>
 
@@ -30,6 +30,16 @@ class WindowManagerTest : public DesktopTest {
     for (const std::string& state : desktop.NetWmState(main)) {
       EXPECT_EQ(state.find("MAXIMIZED"), std::string::npos) << state;
     }
+  }
+  // The wizard's iconify button on openbox's title bar, from the frame's right end.
+  void ClickIconify(Window window) {
+    const Rect frame = desktop.FrameRect(window);
+    desktop.Click(frame.Right() - 43, frame.y + 10);
+  }
+  // Shown and in the normal state, and still so a moment later.
+  bool StaysShown(Window window) {
+    const auto shown = [&] { return desktop.IsMapped(window) && desktop.WmState(window) == 1; };
+    return WaitUntil(shown, 10) && !WaitUntil([&] { return !shown(); }, 1.0);
   }
 };
 
@@ -89,6 +99,38 @@ TEST_F(WindowManagerTest, AMaximizeEndsLikeAnyUserResize) {
   WaitSettled(main);
   Shot("after-drag");
   ExpectCollapsedAndCentred(main);
+}
+
+TEST_F(WindowManagerTest, TheWizardIsTheMainWindowsDialogAndComesBackFromAMinimize) {
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  ClickToolButton(main, 10);  // Help: the wizard from its first page
+  const Window wizard = program->WaitForWindow(kWizardWelcomeTitle);
+  ASSERT_NE(wizard, None);
+  WaitSettled(wizard);
+  EXPECT_EQ(desktop.TransientFor(wizard), main);
+  const std::vector<std::string> types = desktop.WindowTypes(wizard);
+  ASSERT_FALSE(types.empty());
+  EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+
+  ClickIconify(wizard);
+  EXPECT_TRUE(StaysShown(wizard)) << "the wizard stays minimized";
+  EXPECT_TRUE(StaysShown(main)) << "the main window stays minimized";
+  Shot("after-minimize");
+
+  // The wizard still answers: Cancel (90, 3660, 1005 x 315) closes it.
+  ClickWizardButton(wizard, 90, 3660, 1005, 315);
+  EXPECT_TRUE(WaitUntil([&] { return !desktop.IsMapped(wizard); }));
+  EXPECT_TRUE(desktop.IsMapped(main));
+}
+
+TEST_F(WindowManagerTest, TheFirstRunsWizardComesBackFromAMinimize) {
+  const Window wizard = StartAndWaitFor(kWizardWelcomeTitle);
+  ASSERT_NE(wizard, None);
+  ClickIconify(wizard);
+  EXPECT_TRUE(StaysShown(wizard)) << "nothing of the program is left on the screen";
+  ClickWizardNext(wizard);
+  EXPECT_EQ(desktop.Title(wizard), kWizardWelcomeTitle);
 }
 
 }  // namespace
