@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,14 +99,107 @@ std::string ResolvedPath(const std::string& path) {
 
 #endif
 
-std::string TemporaryName(const std::string& target) {
+// Temporaries are named "~NAME.corvane-ini.PID.N.tmp" beside the file NAME they replace: the
+// mark says they are this writer's, and PID which process may still be writing one.
+constexpr std::string_view kTemporaryMark = ".corvane-ini.";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+unsigned long CurrentProcess() {
 #ifdef _WIN32
-  const unsigned long process = GetCurrentProcessId();
+  return GetCurrentProcessId();
 #else
-  const unsigned long process = static_cast<unsigned long>(::getpid());
+  return static_cast<unsigned long>(::getpid());
 #endif
-  return FolderOf(target) + "~" + BaseNameOf(target) + "." + std::to_string(process) + "." +
-         std::to_string(temporaryCounter.fetch_add(1)) + ".tmp";
+}
+
+std::string TemporaryName(const std::string& target) {
+  return FolderOf(target) + "~" + BaseNameOf(target) + std::string(kTemporaryMark) +
+         std::to_string(CurrentProcess()) + "." + std::to_string(temporaryCounter.fetch_add(1)) +
+         std::string(kTemporaryEnd);
+}
+
+// Takes a run of at most limit decimal digits from the front of text.
+std::optional<unsigned long> TakeNumber(std::string_view& text, std::size_t limit) {
+  std::size_t length = 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
+  if (length == 0 || length > limit) return std::nullopt;
+  unsigned long number = 0;
+  for (std::size_t i = 0; i < length; ++i) number = number * 10 + (text[i] - '0');
+  text.remove_prefix(length);
+  return number;
+}
+
+// The process that made name, when name is exactly a temporary of this writer for a file
+// called base; 0 for any other name.
+unsigned long TemporaryOwner(std::string_view name, std::string_view base) {
+  if (name.empty() || name.front() != '~') return 0;
+  name.remove_prefix(1);
+  if (name.substr(0, base.size()) != base) return 0;
+  name.remove_prefix(base.size());
+  if (name.substr(0, kTemporaryMark.size()) != kTemporaryMark) return 0;
+  name.remove_prefix(kTemporaryMark.size());
+  const std::optional<unsigned long> process = TakeNumber(name, 10);
+  if (!process || *process == 0 || name.empty() || name.front() != '.') return 0;
+  name.remove_prefix(1);
+  if (!TakeNumber(name, 10) || name != kTemporaryEnd) return 0;
+  return *process;
+}
+
+// False only when the process is known to be gone: a temporary of a running one may be in
+// the middle of its write.
+bool ProcessRunning(unsigned long process) {
+#ifdef _WIN32
+  HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(process));
+  if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;
+  const bool running = WaitForSingleObject(handle, 0) == WAIT_TIMEOUT;
+  CloseHandle(handle);
+  return running;
+#else
+  if (process > static_cast<unsigned long>(INT_MAX)) return true;
+  return ::kill(static_cast<pid_t>(process), 0) == 0 || errno != ESRCH;
+#endif
+}
+
+// Removes what a writer killed before its rename left beside target: ordinary files with a
+// temporary's name for target, made by a process that has ended. This process's own are
+// left alone (another thread may be writing one), and so is anything else in the folder.
+void RemoveLeftoverTemporaries(const std::string& target) {
+  const std::string base = BaseNameOf(target);
+  const std::string folder = FolderOf(target);
+  const unsigned long self = CurrentProcess();
+  const auto leftover = [&](std::string_view name) {
+    const unsigned long owner = TemporaryOwner(name, base);
+    return owner != 0 && owner != self && !ProcessRunning(owner);
+  };
+#ifdef _WIN32
+  WIN32_FIND_DATAA found{};
+  const std::string pattern =
+      folder + "~" + base + std::string(kTemporaryMark) + "*" + std::string(kTemporaryEnd);
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    // The pattern also meets short names and longer endings; the name itself is checked.
+    if (found.dwFileAttributes &
+        (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY)) {
+      continue;
+    }
+    if (leftover(found.cFileName)) DeleteFileA((folder + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+#else
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!leftover(entry->d_name)) continue;
+    // Never through a link, never a file with another name as well, never someone else's.
+    struct stat info {};
+    if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) continue;
+    (void)::unlinkat(dirFd, entry->d_name, 0);
+  }
+  ::closedir(dir);
+#endif
 }
 
 }  // namespace
@@ -135,7 +232,10 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   }
   const std::optional<bool> changed = edit(edited);
   if (!changed) return false;
-  if (exists && !*changed) return true;
+  if (exists && !*changed) {
+    RemoveLeftoverTemporaries(path);
+    return true;
+  }
 
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -162,8 +262,12 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
       placed = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
     }
   }
-  if (!placed) DeleteFileA(temporary.c_str());
-  return placed;
+  if (!placed) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  RemoveLeftoverTemporaries(path);
+  return true;
 }
 
 #else
@@ -222,7 +326,10 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   }
   const std::optional<bool> changed = edit(edited);
   if (!changed) return false;
-  if (exists && !*changed) return true;
+  if (exists && !*changed) {
+    RemoveLeftoverTemporaries(target);
+    return true;
+  }
 
   std::string temporary;
   int fd = -1;
@@ -258,6 +365,7 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
     (void)::fsync(dirFd);
     ::close(dirFd);
   }
+  RemoveLeftoverTemporaries(target);
   return true;
 }
 

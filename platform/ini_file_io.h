@@ -21,7 +21,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t sp
 // symbolic link stays a link; its target is replaced. A missing file is created when its
 // folder exists. False, with the file untouched, when edit returns nullopt, the file is
 // read-only (POSIX: no write permission for anyone or for us) or not an ordinary file, or
-// any step fails. An edit that changes nothing writes nothing.
+// any step fails. An edit that changes nothing writes nothing. Once the file is in place (or
+// found unchanged), temporaries of this writer for it that a killed writer left behind are
+// removed: only ordinary files of our own with exactly such a name, from ended processes.
 bool EditFileAtomically(const std::string& path,
                         const std::function<std::optional<std::string>(std::string_view)>& edit);
 

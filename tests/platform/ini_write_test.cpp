@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +27,7 @@ namespace {
 #ifdef _WIN32
 using testing::ParsedByWindows;
 #endif
+using testing::FolderEntries;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::Visible;
@@ -180,6 +183,85 @@ TEST_F(IniWriteFailureTest, SymbolicLinkStaysALink) {
   EXPECT_TRUE(ini_->WriteString(link, "A", "k", "2"));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(file_), "[A]\r\nk=2\r\n");
+}
+
+// A process id that has just ended, for temporaries of a killed writer.
+std::string EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return std::to_string(child);
+}
+
+// What a writer killed before its rename left beside the file goes with the next write of it,
+// changed or not; nothing else in the folder does, whatever its name looks like.
+TEST_F(IniWriteFailureTest, NextWriteRemovesOnlyLeftoverTemporaries) {
+  const std::string ended = EndedProcess();
+  const std::string running = std::to_string(::getppid());
+  const std::string self = std::to_string(::getpid());
+  const auto temporary = [](const std::string& base, const std::string& process,
+                            const std::string& rest) {
+    return "~" + base + ".corvane-ini." + process + "." + rest;
+  };
+  const std::vector<std::string> leftovers = {temporary("service.ini", ended, "0.tmp"),
+                                              temporary("service.ini", ended, "17.tmp")};
+  const std::vector<std::string> kept = {
+      temporary("service.ini", running, "0.tmp"),    // its writer may still be at work
+      temporary("service.ini", self, "0.tmp"),       // another thread's, maybe
+      temporary("other.ini", ended, "0.tmp"),        // another file's
+      temporary("service.ini", ended, "0.tmp.bak"),  // not exactly the name
+      temporary("service.ini", ended, "x.tmp"),
+      temporary("service.ini", "", "0.tmp"),
+      "~service.ini." + ended + ".0.tmp",  // no mark: not this writer's
+      "service.ini.corvane-ini." + ended + ".0.tmp",
+      "victim",
+  };
+
+  for (const bool change : {true, false}) {
+    SCOPED_TRACE(change ? "changing write" : "write that changes nothing");
+    WriteBytes(file_, change ? kContent : "[A]\r\nk=2\r\n");
+    for (const std::string& name : leftovers) folder_.Write(name, "half");
+    for (const std::string& name : kept) folder_.Write(name, "other");
+    // Names of ours on what is no file of ours: a link, a folder and a second name of a file.
+    const std::string link = folder_.File(temporary("service.ini", ended, "1.tmp"));
+    const std::string directory = folder_.File(temporary("service.ini", ended, "2.tmp"));
+    const std::string hardLink = folder_.File(temporary("service.ini", ended, "3.tmp"));
+    ASSERT_EQ(::symlink(folder_.File("victim").c_str(), link.c_str()), 0);
+    ASSERT_EQ(::mkdir(directory.c_str(), 0700), 0);
+    ASSERT_EQ(::link(folder_.File("victim").c_str(), hardLink.c_str()), 0);
+
+    EXPECT_TRUE(ini_->WriteString(file_, "A", "k", "2"));
+
+    std::vector<std::string> expected = kept;
+    for (const std::string& path : {link, directory, hardLink}) {
+      expected.push_back(std::filesystem::path(path).filename().string());
+    }
+    expected.push_back("service.ini");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderEntries(folder_.Path()), expected);
+    EXPECT_EQ(ReadBytes(folder_.File("victim")), "other");
+    EXPECT_EQ(ReadBytes(file_), "[A]\r\nk=2\r\n");
+
+    for (const std::string& name : FolderEntries(folder_.Path())) {
+      if (name != "service.ini") std::filesystem::remove(folder_.File(name));
+    }
+  }
+}
+
+// Through a link the temporaries sit beside the file it names, and are looked for there.
+TEST_F(IniWriteFailureTest, LeftoverTemporaryBesideALinksTargetRemoved) {
+  const std::string ended = EndedProcess();
+  TempFolder links;
+  const std::string link = links.File("link.ini");
+  ASSERT_EQ(::symlink(file_.c_str(), link.c_str()), 0);
+  folder_.Write("~service.ini.corvane-ini." + ended + ".0.tmp", "half");
+  links.Write("~link.ini.corvane-ini." + ended + ".0.tmp", "not beside the file");
+
+  EXPECT_TRUE(ini_->WriteString(link, "A", "k", "2"));
+  EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{"service.ini"});
+  EXPECT_EQ(FolderEntries(links.Path()),
+            (std::vector<std::string>{"link.ini", "~link.ini.corvane-ini." + ended + ".0.tmp"}));
 }
 #endif
 

@@ -253,7 +253,8 @@ TEST(HugeServiceFile, IsLeftAsItIsWithTheReason) {
 
 // The registration killed at a random moment of its process, from before it reads the file
 // to after it has put the new one in place: the service file holds its old bytes or all of
-// the registered ones, never a cut or a mixture.
+// the registered ones, never a cut or a mixture, and the next registration leaves the
+// registered file alone in its folder.
 TEST(RegistrationUnderKill, LeavesTheOldFileOrTheRegisteredOne) {
   using namespace std::chrono_literals;
   const char* seedText = std::getenv("CORVANE_KILL_SEED");
@@ -278,7 +279,7 @@ TEST(RegistrationUnderKill, LeavesTheOldFileOrTheRegisteredOne) {
     ASSERT_NE(registered, before);
   }
 
-  int old = 0, fresh = 0;
+  int old = 0, fresh = 0, strays = 0;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempFolder system;
@@ -302,9 +303,17 @@ TEST(RegistrationUnderKill, LeavesTheOldFileOrTheRegisteredOne) {
                     << " registered ones";
       return;
     }
+    if (FolderEntries(system.Path()).size() > 1) ++strays;
+
+    // The next registration finishes the work and takes away what the killed one left.
+    ChildProcess next({RELIABILITY_REGISTRATION_HELPER, system.Path()});
+    ASSERT_TRUE(next.ExitedWith(0));
+    EXPECT_EQ(ReadBytes(file), registered);
+    EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
   }
   RecordProperty("old", old);
   RecordProperty("registered", fresh);
+  RecordProperty("stray temporaries", strays);
 }
 
 }  // namespace
