@@ -34,6 +34,7 @@ LIST_NAME = "References To Nimbra32 Telephone Books  ..."
 EDITOR_DESCRIPTION = "Descriptive Reference to the Selected Nimbra32 Telephone Book"
 UPDATE_QUESTION = ("This reference has already been used ... The information will be "
                    "updated ... Continue?")
+MENU_KEYS = ("alt+f", "alt+t")  # the File and Tools menus
 
 
 class WalkFailed(Exception):
@@ -108,7 +109,7 @@ class Walk:
                 found.append(window)
         return found
 
-    def window(self, name=None, containing=None, timeout=15):
+    def window(self, name=None, containing=None, timeout=60):
         """The shown window with this name (or with a descendant named containing)."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -127,7 +128,7 @@ class Walk:
                [w.get_name() for w in self.windows()])
         )
 
-    def gone(self, name, timeout=10):
+    def gone(self, name, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if all(window.get_name() != name for window in self.windows()):
@@ -138,10 +139,12 @@ class Walk:
     def listen(self):
         """Follows the focus as a screen reader does: by the focus events of the program."""
         self.last_focus = None
+        self.focus_events = 0
 
         def on_focus(event):
             if event.detail1 == 1 and event.source is not None:
                 self.last_focus = event.source
+                self.focus_events += 1
 
         self.listener = Atspi.EventListener.new(on_focus)
         self.listener.register("object:state-changed:focused")
@@ -235,13 +238,56 @@ class Walk:
     # ---- keys ---------------------------------------------------------------------------
 
     def key(self, *keys):
+        self.await_active()
+        events = self.focus_events
         subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
+        self.tabbed(keys, events)
+        self.menu_opened(keys)
         self.pump(0.4)
         if self.args.trace:
             node = self.focused()
             print("    %s: the focus on %r, a %s" % (
                 " ".join(keys), node.get_name() if node else None,
                 node.get_role_name() if node else "nothing"))
+
+    def await_active(self, timeout=20):
+        """Keys go to the window that has the keyboard: after a message box or a dialog has
+        closed, the window under it takes the keyboard back only once the window manager
+        and the program have got round to it, which on a busy machine is later than the
+        walk's next key."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if any(has_state(window, Atspi.StateType.ACTIVE) for window in self.windows()):
+                return
+            self.pump(0.05)
+
+    def menu_opened(self, keys, timeout=20):
+        """After the Alt letter of a menu, waits until the menu shows: the letter of its
+        entry, sent before, would go to the window instead."""
+        if keys[-1] not in MENU_KEYS:
+            return
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if any(node.get_role_name() == "popup menu" and
+                   has_state(node, Atspi.StateType.SHOWING)
+                   for window in self.windows() for node in descendants(window)):
+                return
+            self.pump(0.05)
+
+    def tabbed(self, keys, events, timeout=20):
+        """After a Tab, waits until the program has told where the focus went. The bridge
+        holds each key until the accessibility bus has seen it, and on a busy machine the
+        key and the focus event can come long after the fixed pause: the walk would look at
+        the focus one Tab behind and step past the control it wants."""
+        if keys[-1] not in ("Tab", "shift+Tab"):
+            return
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            node = self.last_focus
+            if self.focus_events > events and node is not None and \
+                    has_state(node, Atspi.StateType.FOCUSED):
+                return
+            self.pump(0.05)
 
     def type(self, text):
         subprocess.run(["xdotool", "type", "--delay", "40", text], check=True)
@@ -320,7 +366,7 @@ class Walk:
             check=False,
         )
 
-    def eventually(self, check, what, timeout=5):
+    def eventually(self, check, what, timeout=30):
         """check() becomes true: the program writes the store once the message box closed."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -384,7 +430,7 @@ class Walk:
 
     def run(self):
         subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        wait_for_window_manager()
         self.listen()
         self.pointer_at_start = self.pointer()
         self.start()
@@ -575,7 +621,7 @@ class Walk:
                              text=True).stdout
         return [line for line in out.splitlines() if line.startswith(("X=", "Y="))]
 
-    def gone_text(self, text, timeout=10):
+    def gone_text(self, text, timeout=30):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if not any(text in (n.get_name() or "") or text in (n.get_description() or "")
@@ -588,6 +634,18 @@ class Walk:
         if self.program is not None and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
+
+
+def wait_for_window_manager(timeout=60):
+    """Until openbox manages the screen: a window mapped before would get no focus."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                              capture_output=True, text=True).stdout
+        if "window id" in root:
+            return
+        time.sleep(0.1)
+    raise WalkFailed("openbox did not start")
 
 
 def has_state(node, state):
