@@ -3,7 +3,8 @@
 // The measured side of the start-up benchmarks: small programs started afresh for every
 // measurement, which tell the benchmark on a pipe when their window is completely drawn.
 // "Completely drawn" is the first paint of the window and all its controls, flushed and
-// synchronised with the display server, so that the picture is on the screen.
+// synchronised with the display server, so that the picture is on the screen. The Windows
+// build's programs, which run under Wine, report on their standard output (descriptor 1).
 
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ namespace corvane_bench {
 
 // The peak resident memory of this process so far, in MB.
 inline double PeakResidentMB() {
+#ifdef _WIN32
+  return 0;  // measured only natively
+#endif
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return 0;
   char line[256];

@@ -6,6 +6,7 @@
 //   corvane_start apply REPORT_FD STORE   a new reference typed into the editor and applied:
 //                                         ms from the click to the window completely drawn,
 //                                         and ms spent in the click's handler
+// The Windows build's corvane_start.exe reads the user's registry instead of STORE.
 // Controls are found by their objectName and driven as a user drives them.
 
 #include <QAbstractButton>
@@ -108,7 +109,12 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   corvane::PrepareApplication(app);
+#ifdef _WIN32
+  // The registry of the Wine prefix the benchmark made.
+  std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
+#else
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
+#endif
   if (!settings->Problem().empty()) return 4;
   return corvane::RunProgram(
       app, *settings, [] { _exit(5); },

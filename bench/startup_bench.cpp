@@ -13,6 +13,11 @@
 //                      its start; anchor: its second opening in the same program.
 //   apply_100k         a new reference applied in the editor with 100,000 references, from the
 //                      click on Apply to the window completely drawn; anchor: the same with 100.
+//   startup_windows_100  the Windows build's Corvane under Wine, in a prefix of the benchmark's
+//                      own with 100 references in its registry, from the exec of wine to the
+//                      main window completely drawn; anchor: the Windows build's bare window
+//                      under Wine. Its programs come from the windows preset's build
+//                      (CORVANE_WINDOWS_BIN); ./dev bench builds them.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -125,6 +130,8 @@ class BenchHome {
   }
   ~BenchHome() { fs::remove_all(root_); }
 
+  const fs::path& Root() const { return root_; }
+
   std::string Store(int references) const {
     return (root_ / ("settings-" + std::to_string(references) + ".sqlite3")).string();
   }
@@ -154,9 +161,92 @@ class BenchHome {
   fs::path root_;
 };
 
+// ---- The Windows side: a Wine prefix of its own with 100 references in its registry, and a
+// Wine server kept running, so that no start pays for starting the server.
+
+bool WindowsProgramsBuilt() {
+  const fs::path bin = CORVANE_WINDOWS_BIN;
+  return fs::exists(bin / "corvane_start.exe") && fs::exists(bin / "anchor_bare_window.exe");
+}
+
+class WinePrefix {
+ public:
+  explicit WinePrefix(const fs::path& root) {
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      if (text.rfind("WINEPREFIX=", 0) == 0 || text.rfind("WINEDEBUG=", 0) == 0 ||
+          text.rfind("WINEDLLOVERRIDES=", 0) == 0) {
+        continue;
+      }
+      entries_.push_back(text);
+    }
+    entries_.push_back("WINEPREFIX=" + (root / "wineprefix").string());
+    entries_.push_back("WINEDEBUG=-all");
+    entries_.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+
+    Wait({"wineserver", "-p"});
+    if (Wait({"wineboot", "-i"}) != 0) Fail("wineboot could not make a prefix");
+    const fs::path file = root / "references.reg";
+    WriteReferences(file);
+    std::string windowsPath = "Z:" + file.string();
+    for (char& c : windowsPath) c = c == '/' ? '\\' : c;
+    if (Wait({"wine", "regedit", "/S", windowsPath}) != 0) Fail("regedit could not import");
+  }
+  ~WinePrefix() { Wait({"wineserver", "-k"}); }
+
+  char** Environment() { return pointers_.data(); }
+
+ private:
+  [[noreturn]] static void Fail(const char* what) {
+    std::fprintf(stderr, "startup_bench: %s\n", what);
+    std::exit(1);
+  }
+  // The references as the wizard writes them, in a registry file of Windows 95's form.
+  static void WriteReferences(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    out << "REGEDIT4\r\n\r\n";
+    for (int i = 0; i < kFew; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "Phonebook %03d", i);
+      out << "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\"
+          << name << "]\r\n"
+          << "\"DisplayName\"=\"" << name << "\"\r\n"
+          << "\"Path\"=\"C:\\\\phonebooks\\\\~phone.isd\"\r\n"
+          << "\"EmailField\"=\"0\"\r\n"
+          << "\"EmailType\"=\"SMTP\"\r\n"
+          << "\"DisplayNameFormat\"=\"L, F\"\r\n\r\n";
+    }
+  }
+  int Wait(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), pointers_.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
 struct Environment {
   VirtualDisplay display;
   BenchHome home;
+  // Made only when the Windows build's programs are there to be measured.
+  std::unique_ptr<WinePrefix> wine =
+      WindowsProgramsBuilt() ? std::make_unique<WinePrefix>(home.Root()) : nullptr;
 };
 
 Environment& Env() {
@@ -171,12 +261,20 @@ struct Report {
   std::vector<double> values;  // what the program reported
 };
 
-Report Run(const std::string& program, std::vector<std::string> arguments) {
+// An argument "FD" becomes the report pipe's descriptor; "STDOUT" becomes 1 and the pipe the
+// program's standard output (for a Windows program under Wine, which inherits no other).
+Report Run(const std::string& program, std::vector<std::string> arguments,
+           char** environment = environ) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
   fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+  bool onStdout = false;
   for (std::string& argument : arguments) {
     if (argument == "FD") argument = std::to_string(pipeFds[1]);
+    if (argument == "STDOUT") {
+      argument = "1";
+      onStdout = true;
+    }
   }
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -186,9 +284,11 @@ Report Run(const std::string& program, std::vector<std::string> arguments) {
   posix_spawn_file_actions_init(&actions);
   // The programs' warnings would bury the figures; their exit status tells of failures.
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (onStdout) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
   pid_t child = 0;
   const auto began = std::chrono::steady_clock::now();
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned != 0) {
@@ -220,6 +320,14 @@ Report StartFairWindow(int names) {
   return Run(Beside("anchor_fair_window"), {"FD", std::to_string(names)});
 }
 Report StartBareWindow() { return Run(Beside("anchor_bare_window"), {"FD"}); }
+Report StartUnderWine(const char* program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), (fs::path(CORVANE_WINDOWS_BIN) / program).string());
+  return Run("wine", arguments, Env().wine->Environment());
+}
+Report StartWindowsCorvane() {
+  return StartUnderWine("corvane_start.exe", {"start", "STDOUT", "-"});
+}
+Report StartWindowsBareWindow() { return StartUnderWine("anchor_bare_window.exe", {"STDOUT"}); }
 
 // Each repetition is one start; the file cache is warm from the start made first.
 void Timed(benchmark::State& state, const std::function<Report()>& start) {
@@ -273,11 +381,26 @@ int main(int argc, char** argv) {
   Register("apply_100k", [=](benchmark::State& s) { Reported(s, applyMany, 0); });
   Register("apply_100k.anchor", [=](benchmark::State& s) { Reported(s, applyFew, 0); });
 
+  if (WindowsProgramsBuilt()) {
+    Register("startup_windows_100", [](benchmark::State& s) { Timed(s, StartWindowsCorvane); });
+    Register("startup_windows_100.anchor",
+             [](benchmark::State& s) { Timed(s, StartWindowsBareWindow); });
+  } else {
+    std::fprintf(stderr,
+                 "startup_bench: no Windows build's programs in %s: startup_windows_100 "
+                 "is not measured\n",
+                 CORVANE_WINDOWS_BIN);
+  }
+
   // Everything is made before the first measurement, and each program has started once.
   Env();
   few();
   many();
   fair();
   StartBareWindow();
+  if (WindowsProgramsBuilt()) {
+    StartWindowsCorvane();
+    StartWindowsBareWindow();
+  }
   return corvane_bench::RunInterleaved(argc, argv);
 }

@@ -26,6 +26,7 @@ GOALS = {
     "startup_100": [("ratio", 1.10)],
     "startup_100_rss": [("over", 3.0)],
     "startup_100k": [("ratio", 1.8)],
+    "startup_windows_100": [("ratio", 1.3)],
     "browse_first_open": [("max", 50.0)],
     "apply_100k": [("ratio", 2.0)],
     "overlay_walk_1m": [("ratio", 1.25)],
