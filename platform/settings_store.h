@@ -15,7 +15,8 @@
 namespace corvane {
 
 // A write or delete that the store refused (read-only store, full disk, access denied, a
-// section name it cannot take). The text says what went wrong in words a user can read.
+// section name it cannot take), or a listing that could not be read whole (see
+// ReferenceStore). The text says what went wrong in words a user can read.
 class StoreError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -51,7 +52,10 @@ class SettingsStore {
       const std::string& defaultValue,
       const std::function<void(std::string_view name, std::string_view value)>& visit) const {
     for (const std::string& name : ListSubsections(application, section)) {
-      visit(name, ReadValue(application, section + "\\" + name, key, defaultValue));
+      const std::string value = ReadValue(application, section + "\\" + name, key, defaultValue);
+      // A failed read stops the visit, so that Problem() still tells of it afterwards.
+      if (!Problem().empty()) return;
+      visit(name, value);
     }
   }
 

@@ -99,7 +99,18 @@ std::vector<std::string> ReferenceStore::ListReferences() const {
                                    [&](std::string_view name, std::string_view path) {
                                      if (PathNamesPhonebook(path)) names.emplace_back(name);
                                    });
+  ThrowIfReadFailed();
   return names;
+}
+
+std::vector<std::string> ReferenceStore::ListSections() const {
+  std::vector<std::string> sections = store_.ListSubsections(kApplication, kAddressBooks);
+  ThrowIfReadFailed();
+  return sections;
+}
+
+void ReferenceStore::ThrowIfReadFailed() const {
+  if (std::string problem = store_.Problem(); !problem.empty()) throw StoreError(problem);
 }
 
 std::string ReferenceStore::ReadWizardPreference() const {

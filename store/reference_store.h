@@ -86,8 +86,12 @@ class ReferenceStore {
   void DeleteReference(const std::string& name);
 
   // The names the main window lists at start-up: the sections below "Address Books" in
-  // enumeration order, less those whose Path lacks "~phone" in any letter case.
+  // enumeration order, less those whose Path lacks "~phone" in any letter case. Throws
+  // StoreError, with the store's Problem(), when the listing could not be read whole (another
+  // program keeps the store locked, a read failed): a short list is never handed on.
   std::vector<std::string> ListReferences() const;
+  // Every section below "Address Books", in enumeration order; throws as ListReferences.
+  std::vector<std::string> ListSections() const;
 
   // "Corvane Wizard" of section "Main", "Yes" when missing.
   std::string ReadWizardPreference() const;
@@ -100,6 +104,8 @@ class ReferenceStore {
   SettingsStore& Store() const { return store_; }
 
  private:
+  void ThrowIfReadFailed() const;
+
   SettingsStore& store_;
 };
 

@@ -393,8 +393,7 @@ ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileConten
   ImportPlan plan;
   plan.notes = contents.notes;
   plan.faults = contents.faults;
-  const std::vector<std::string> existing =
-      references.Store().ListSubsections(kApplication, kAddressBooks);
+  const std::vector<std::string> existing = references.ListSections();
   for (const StoredReference& reference : contents.references) {
     ImportItem item;
     item.name = reference.name;
@@ -477,8 +476,7 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
     bool sectionExisted = false;
     std::map<std::string, std::string> values;  // the reference keys it held
   };
-  const std::vector<std::string> sections =
-      references.Store().ListSubsections(kApplication, kAddressBooks);
+  const std::vector<std::string> sections = references.ListSections();
   std::vector<Before> before;
   for (const ImportItem& item : plan.items) {
     Before b{item.name, false, {}};

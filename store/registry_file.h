@@ -36,7 +36,8 @@ struct StoredReference {
 };
 
 // The references named (every listed one when names is empty), each with the keys its
-// section holds. Throws RegistryFileError when a name is not a stored reference.
+// section holds. Throws RegistryFileError when a name is not a stored reference, and
+// StoreError when the store's list could not be read.
 std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
                                                const std::vector<std::string>& names);
 
@@ -69,7 +70,8 @@ struct ImportPlan {
 };
 
 // Checks every reference of the file as the editor would check it and says for each
-// whether it is added or replaces a stored one.
+// whether it is added or replaces a stored one. Throws StoreError when the store's list
+// could not be read.
 ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents);
 
 // The plan in words, one line each: what is added or replaced, then warnings, notes and

@@ -327,7 +327,7 @@ void MainWindow::Load() {
   CenterForm(*this);
   setWindowTitle(ToQt(state.AppTitle));
   for (const char* type : {"Compuserve", "SMTP", "FAX", "MSN"}) AddSorted(EmailType, type);
-  LoadAllABs();
+  if (!LoadAllABs()) return;
   LoadSearchFields();
   SearchField->setCurrentIndex(-1);
   SearchField->setEditText(QString());
@@ -345,14 +345,35 @@ void MainWindow::Load() {
   state.Loading = false;
 }
 
-void MainWindow::LoadAllABs() {
+bool MainWindow::LoadAllABs() {
+  // A list that could not be read whole is not shown: a short or empty one would pass for
+  // the store's, and an empty one would start the first-run wizard.
+  std::vector<std::string> names;
+  for (;;) {
+    try {
+      names = services_.references.ListReferences();
+      break;
+    } catch (const StoreError& error) {
+      const QString text =
+          QStringLiteral("The list of references could not be read: ") + ToQt(error.what());
+      const bool again =
+          services_.references.Store().Locked()
+              ? Message(text + QStringLiteral("\n\nTry again?"), MessageIcon::Critical,
+                        MessageButtons::YesNo) == MessageAnswer::Yes
+              : (Message(text, MessageIcon::Critical), false);
+      if (!again) {
+        services_.endProgram();
+        return false;
+      }
+    }
+  }
   // All names in one insertion: the list and its view take them in one step instead of one
   // update per entry, which a store of many references would feel at every start.
-  const std::vector<std::string> names = services_.references.ListReferences();
   QStringList entries;
   entries.reserve(static_cast<qsizetype>(names.size()));
   for (const std::string& name : names) entries.append(ToQt(name));
   ExistingABList->addItems(entries);
+  return true;
 }
 
 void MainWindow::LoadSearchFields() {

@@ -63,7 +63,10 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // Commands and the reference list.
   void RunCommand(int command);
   void RemoveNimbraRef();
-  void LoadAllABs();
+  // Fills the list from the store. A listing that failed is said so, with Try again when
+  // another program keeps the store locked; false once the user gave up and the program
+  // ends.
+  bool LoadAllABs();
   void LoadSearchFields();
   void LogicNormal();
   void LogicMatches();

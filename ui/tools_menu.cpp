@@ -80,6 +80,9 @@ void ToolsMenu::ExportReferences() {
   } catch (const RegistryFileError& error) {
     Tell(ToQt(error.what()), MessageIcon::Information);
     return;
+  } catch (const StoreError& error) {
+    Tell(QStringLiteral("Nothing was exported: ") + ToQt(error.what()), MessageIcon::Critical);
+    return;
   }
   if (references.empty()) {
     Tell(QStringLiteral("There is no reference to export."), MessageIcon::Information);
@@ -124,7 +127,13 @@ void ToolsMenu::ImportReferences() {
     Tell(QStringLiteral("Nothing was imported. ") + ToQt(error.what()), MessageIcon::Critical);
     return;
   }
-  const ImportPlan plan = PlanImport(services.references, contents);
+  ImportPlan plan;
+  try {
+    plan = PlanImport(services.references, contents);
+  } catch (const StoreError& error) {
+    Tell(QStringLiteral("Nothing was imported: ") + ToQt(error.what()), MessageIcon::Critical);
+    return;
+  }
   if (!plan.CanImport()) {
     Tell(QStringLiteral("Nothing was imported:\n\n") + Lines(DescribeImport(plan)),
          MessageIcon::Critical);

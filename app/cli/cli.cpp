@@ -200,12 +200,11 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 std::optional<std::string> ExistingSection(const ReferenceStore& references,
                                            const std::string& name) {
   if (!ReferenceStore::NameProblem(name).empty()) return std::nullopt;
-  for (const std::string& section :
-       references.Store().ListSubsections(kApplication, kAddressBooks)) {
+  const std::vector<std::string> sections = references.ListSections();
+  for (const std::string& section : sections) {
     if (section == name) return section;
   }
-  for (const std::string& section :
-       references.Store().ListSubsections(kApplication, kAddressBooks)) {
+  for (const std::string& section : sections) {
     if (SameIgnoringCase(section, name)) return section;
   }
   return std::nullopt;

@@ -39,6 +39,11 @@ class ForwardingStore : public SettingsStore {
                                            const std::string& s) const override {
     return inner_.ListSubsections(a, s);
   }
+  void VisitSubsectionsWithValue(
+      const std::string& a, const std::string& s, const std::string& k, const std::string& d,
+      const std::function<void(std::string_view, std::string_view)>& visit) const override {
+    inner_.VisitSubsectionsWithValue(a, s, k, d, visit);
+  }
   void WriteGroup(const std::function<void()>& work) override { inner_.WriteGroup(work); }
   std::string Problem() const override { return inner_.Problem(); }
   bool Locked() const override { return inner_.Locked(); }

@@ -16,9 +16,14 @@
 #include "store/registry_file.h"
 #include "support/isam_doubles.h"
 #ifndef _WIN32
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "isam/phonebook_builder.h"
+#include "platform/posix/sqlite_settings_store.h"
 #endif
 
 namespace corvane {
@@ -228,6 +233,101 @@ TEST(CorvaneCli, CopyRemoveExportAndImport) {
   EXPECT_EQ(cli.Run({"export", "Nobody", "-o", file}).status, 1);
   EXPECT_EQ(cli.Run({"export", "Office"}).status, 2);
 }
+
+#ifndef _WIN32
+// The store as the command opens it, with a lock that another program takes right after the
+// command found the store usable (its first Problem()), before it lists anything.
+class LockedAfterOpen : public testing::ForwardingStore {
+ public:
+  LockedAfterOpen(std::unique_ptr<SqliteSettingsStore> store, std::function<void()> lock)
+      : ForwardingStore(*store), store_(std::move(store)), lock_(std::move(lock)) {}
+  std::string Problem() const override {
+    std::string problem = ForwardingStore::Problem();
+    if (lock_) std::exchange(lock_, {})();
+    return problem;
+  }
+
+ private:
+  std::unique_ptr<SqliteSettingsStore> store_;
+  mutable std::function<void()> lock_;
+};
+
+// A listing that meets a lock fails the command with the reason and prints no list, never a
+// short or empty one with status 0.
+TEST(CorvaneCli, ALockTakenAfterTheOpenFailsTheCommandInsteadOfAShortList) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("settings.sqlite3");
+  {
+    SqliteSettingsStore store(path);
+    ReferenceStore references(store);
+    references.WriteWizardReference("Office", "C:\\pb\\~phone.isd", "2", "L, F");
+    references.WriteWizardReference("Shop", "C:\\pb\\~phone.isd", "2", "L, F");
+  }
+  // Without the write-ahead log (a file system without shared memory) BEGIN EXCLUSIVE shuts
+  // readers out as well.
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::unique_ptr<IniFiles> ini = PortableIniFiles();
+  testing::MissingIsamLibrary isam;
+  const auto run = [&](const std::vector<std::string>& arguments, bool locked) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    CliEnvironment env{in,
+                       out,
+                       err,
+                       [&](const std::string&) -> std::unique_ptr<SettingsStore> {
+                         auto store = std::make_unique<SqliteSettingsStore>(path);
+                         store->SetWaitLimit(std::chrono::milliseconds(200));
+                         return std::make_unique<LockedAfterOpen>(std::move(store), [&, locked] {
+                           if (locked) {
+                             ASSERT_EQ(
+                                 sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+                                 SQLITE_OK);
+                           }
+                         });
+                       },
+                       [&]() -> IsamLibrary& { return isam; },
+                       [] {
+                         return IsamLibraryDescription{"", "No library here.", {}};
+                       },
+                       *ini,
+                       folder.File("system32")};
+    const int status = RunCli(arguments, env);
+    if (locked) sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    return Result{status, out.str(), err.str()};
+  };
+  const std::string file = folder.File("refs.reg");
+  // Each command, and a piece of what it prints when the store is free.
+  const std::pair<std::vector<std::string>, std::string> commands[] = {
+      {{"list"}, "Office\nShop\n"},
+      {{"list", "--json"}, "\"name\":\"Shop\""},
+      {{"show", "Shop"}, "DisplayName=Shop\n"},
+      {{"export", "-o", file}, "Exported 2 references"},
+  };
+  for (const auto& [command, shown] : commands) {
+    SCOPED_TRACE(command[0] + (command.size() > 1 ? " " + command[1] : ""));
+    const Result free = run(command, false);
+    EXPECT_EQ(free.status, 0) << free.err;
+    EXPECT_NE(free.out.find(shown), std::string::npos) << free.out;
+
+    const Result locked = run(command, true);
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_EQ(locked.out, "");
+    EXPECT_NE(locked.err.find("another program keeps the store locked"), std::string::npos)
+        << locked.err;
+  }
+  // Nothing removed behind a list it could not read.
+  const Result removed = run({"remove", "Shop", "--yes"}, true);
+  EXPECT_EQ(removed.status, 1);
+  EXPECT_NE(removed.err.find("another program keeps the store locked"), std::string::npos)
+      << removed.err;
+  sqlite3_close(holder);
+  SqliteSettingsStore store(path);
+  EXPECT_EQ(ReferenceStore(store).ListReferences(), (std::vector<std::string>{"Office", "Shop"}));
+}
+#endif
 
 TEST(CorvaneCli, RegisterAndCheckReportThroughTheirStatus) {
   Cli cli;

@@ -40,6 +40,7 @@ class ScriptedMessageBoxes : public MessageBoxes {
   MessageAnswer Show(QWidget*, const QString& title, const QString& text, MessageIcon icon,
                      MessageButtons buttons) override {
     shown.push_back({title, text, icon, buttons});
+    if (onShow) onShow(shown.back());
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     if (answers.empty()) return MessageAnswer::No;  // an unscripted question stops the action
     const MessageAnswer answer = answers.front();
@@ -48,6 +49,8 @@ class ScriptedMessageBoxes : public MessageBoxes {
   }
   std::deque<MessageAnswer> answers;
   std::vector<Shown> shown;
+  // Runs while the message is up, as another program may act while the user reads it.
+  std::function<void(const Shown&)> onShow;
 };
 
 class ScriptedFileDialogs : public FileDialogs {

@@ -2,8 +2,8 @@
 // same reference, each over a store of its own as two running programs would be, and the
 // provider reading every reference from its own process while the window applies, removes
 // and finishes the wizard. Nobody sees an error or half a reference, and nothing is lost.
-// And a program that locks the store while the window runs: a reference that could not be
-// read is said to be so, never shown empty as if it were the store's.
+// And a program that locks the store while the window runs: a reference or the list that
+// could not be read is said to be so, never shown empty or short as if it were the store's.
 
 #include <QRadioButton>
 #include <algorithm>
@@ -295,6 +295,57 @@ TEST(LockedWhileRunning, PickingAReferenceSaysItCouldNotBeRead) {
   session.Select("Office");
   EXPECT_EQ(ShownNumber(session, "Office"), 20);
   EXPECT_EQ(session.Complaints().size(), 1u);
+}
+
+// A lock taken after the program found the store usable and before the window listed it: the
+// window says that the list could not be read, instead of an empty list and the first-run
+// wizard. Try again lists the store once the lock is gone; No ends the program.
+TEST(LockedWhileRunning, AListThatCouldNotBeReadIsSaidSoAndTriedAgain) {
+  TempFolder folder;
+  const std::string path = folder.File("settings.sqlite3");
+  {
+    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+    ReferenceStore references(*store);
+    references.WriteEditorReference(NumberedReference("Home", 10));
+    references.WriteEditorReference(NumberedReference("Office", 20));
+  }
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  for (const bool tryAgain : {false, true}) {
+    SCOPED_TRACE(tryAgain ? "try again" : "give up");
+    Session session(path);
+    session.store->SetWaitLimit(300ms);
+    ASSERT_EQ(session.store->Problem(), "");  // the program's check at start-up
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (tryAgain) {
+      // Still locked at the first try again; the other program lets go during the second
+      // message.
+      session.messages.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+      session.messages.onShow = [&](const ScriptedMessageBoxes::Shown&) {
+        if (session.messages.shown.size() == 2) {
+          sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+      };
+    }
+    session.Start();
+    if (!tryAgain) sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+
+    const std::vector<std::string> complaints = session.Complaints();
+    ASSERT_EQ(complaints.size(), tryAgain ? 2u : 1u);
+    for (const std::string& complaint : complaints) {
+      EXPECT_NE(complaint.find("The list of references could not be read"), std::string::npos)
+          << complaint;
+      EXPECT_NE(complaint.find("another program keeps the store locked"), std::string::npos)
+          << complaint;
+      EXPECT_NE(complaint.find("Try again?"), std::string::npos) << complaint;
+    }
+    EXPECT_EQ(session.modals.opened, 0) << "the first-run wizard opened";
+    EXPECT_EQ(session.main->ProgramEnded(), !tryAgain);
+    EXPECT_EQ(Control<QListWidget>(*session.main, "ExistingABList")->count(), tryAgain ? 2 : 0);
+  }
+  sqlite3_close(holder);
 }
 
 }  // namespace
