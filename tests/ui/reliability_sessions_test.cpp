@@ -163,15 +163,33 @@ int ShownNumber(const Session& session, const std::string& name) {
   return NumberOfWholeReference(name, shown);
 }
 
+// A store in folder holding NumberedReference Home (10) and Office (20); returns its path.
+std::string StoreOfHomeAndOffice(const TempFolder& folder) {
+  const std::string path = folder.File("settings.sqlite3");
+  const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
+  ReferenceStore references(*store);
+  references.WriteEditorReference(NumberedReference("Home", 10));
+  references.WriteEditorReference(NumberedReference("Office", 20));
+  return path;
+}
+
+// Another program's connection to the store at path, which switches the file to the rollback
+// journal (as on a file system without shared memory), so that its BEGIN EXCLUSIVE shuts
+// readers out as well; nullptr when it cannot.
+sqlite3* OpenWithoutWriteAheadLog(const std::string& path) {
+  sqlite3* holder = nullptr;
+  if (sqlite3_open(path.c_str(), &holder) != SQLITE_OK ||
+      sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr) !=
+          SQLITE_OK) {
+    sqlite3_close(holder);
+    return nullptr;
+  }
+  return holder;
+}
+
 TEST(TwoWindows, EditingOneReferenceBothSaveAndTheLastWins) {
   TempFolder folder;
-  const std::string path = folder.File("settings.sqlite3");
-  {
-    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
-    ReferenceStore references(*store);
-    references.WriteEditorReference(NumberedReference("Home", 10));
-    references.WriteEditorReference(NumberedReference("Office", 20));
-  }
+  const std::string path = StoreOfHomeAndOffice(folder);
   Session first(path), second(path);
   first.Start();
   second.Start();
@@ -266,17 +284,9 @@ TEST(ProviderReadingWhileTheWindowWrites, NeverSeesHalfAReference) {
 // journal) another program's BEGIN EXCLUSIVE shuts readers out as well.
 TEST(LockedWhileRunning, PickingAReferenceSaysItCouldNotBeRead) {
   TempFolder folder;
-  const std::string path = folder.File("settings.sqlite3");
-  {
-    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
-    ReferenceStore references(*store);
-    references.WriteEditorReference(NumberedReference("Home", 10));
-    references.WriteEditorReference(NumberedReference("Office", 20));
-  }
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  const std::string path = StoreOfHomeAndOffice(folder);
+  sqlite3* const holder = OpenWithoutWriteAheadLog(path);
+  ASSERT_NE(holder, nullptr);
   Session session(path);
   session.store->SetWaitLimit(300ms);
   session.Start();
@@ -302,17 +312,9 @@ TEST(LockedWhileRunning, PickingAReferenceSaysItCouldNotBeRead) {
 // wizard. Try again lists the store once the lock is gone; No ends the program.
 TEST(LockedWhileRunning, AListThatCouldNotBeReadIsSaidSoAndTriedAgain) {
   TempFolder folder;
-  const std::string path = folder.File("settings.sqlite3");
-  {
-    const std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore(path);
-    ReferenceStore references(*store);
-    references.WriteEditorReference(NumberedReference("Home", 10));
-    references.WriteEditorReference(NumberedReference("Office", 20));
-  }
-  sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  const std::string path = StoreOfHomeAndOffice(folder);
+  sqlite3* const holder = OpenWithoutWriteAheadLog(path);
+  ASSERT_NE(holder, nullptr);
   for (const bool tryAgain : {false, true}) {
     SCOPED_TRACE(tryAgain ? "try again" : "give up");
     Session session(path);
