@@ -336,6 +336,52 @@ class Walk:
         raise WalkFailed("the arrow keys never selected %r in the list; selected: %r"
                          % (name, self.selected_entries()))
 
+    def focused_entry(self):
+        """The entry of a list that has the focus: the list itself reports the focus when it
+        opens, its current entry only once an arrow key has moved."""
+        node = self.focused()
+        if node is not None and node.get_role_name() == "list":
+            for item in descendants(node):
+                if item.get_role_name() == "list item" and has_state(item, Atspi.StateType.FOCUSED):
+                    return item
+        return node
+
+    def choose_in_list(self, name, timeout=20):
+        """Alt+Down on the focused combo box, then Down until the entry name has the focus, and
+        Return. Typing the name would search the list, but the search starts afresh after a
+        pause between two keys, and the accessibility bridge makes such pauses on a busy
+        machine; a key sent before the list shows would go to the closed combo box."""
+        self.key("alt+Down")
+        deadline = time.time() + timeout
+        while True:
+            node = self.focused()
+            if node is not None and node.get_role_name() == "list item":
+                node = node.get_parent()
+            if node is not None and node.get_role_name() == "list" and \
+                    has_state(node, Atspi.StateType.SHOWING) and \
+                    any(item.get_name() == name for item in descendants(node)):
+                break
+            if time.time() > deadline:
+                raise WalkFailed("Alt+Down opened no list holding %r" % name)
+            self.pump(0.05)
+        for _ in range(60):
+            node = self.focused_entry()
+            if node is not None and node.get_role_name() == "list item" and \
+                    node.get_name() == name:
+                self.key("Return")
+                return
+            events = self.focus_events
+            self.key("Down")
+            # The next look must see where this Down went, not the entry before it.
+            deadline = time.time() + timeout
+            while time.time() < deadline and not (
+                    self.focus_events > events and self.last_focus is not None and
+                    has_state(self.last_focus, Atspi.StateType.FOCUSED)):
+                self.pump(0.05)
+        node = self.focused_entry()
+        raise WalkFailed("Down never reached %r in the list; the focus is on %r"
+                         % (name, node.get_name() if node is not None else None))
+
     def text_of(self, window, name):
         """The text of the text box named name in window."""
         for node in descendants(window):
@@ -573,9 +619,7 @@ class Walk:
         self.check_names("main window, advanced", main)
         self.check_tab_in_sight("main window, advanced", main)
         self.tab_to("Search Field", role="combo box")
-        self.key("alt+Down")
-        self.type("Category")
-        self.key("Return")
+        self.choose_in_list("Category")
         categories = self.window(name=APP_TITLE, containing="Every Match Required")
         self.check_names("Categories window", categories)
         self.shot("walk-categories")
