@@ -53,18 +53,28 @@ std::vector<std::pair<int, int>> CorvaneWindows(const std::vector<std::string>& 
 }
 
 // Runs script under a virtual X server with the program as $1, for a home of its own; the
-// lines it printed. While it runs, during(run) may talk to it.
+// lines it printed. While it runs, during(run) may talk to it. Xvfb picks a free display
+// itself and tells it on a descriptor: xvfb-run -a, which looks for a free number first,
+// gives two servers starting at once (the tests run in parallel) the same display, and the
+// program of the one that lost cannot connect.
 std::vector<std::string> RunUnderXvfb(const std::string& script, const TempFolder& home,
                                       const std::string& config,
                                       const std::function<void(ChildProcess&)>& during = {}) {
   std::filesystem::create_directories(home.File("runtime"));
   std::filesystem::permissions(home.File("runtime"), std::filesystem::perms::owner_all);
+  const std::string withServer =
+      "Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>\"$HOME/display\" "
+      "2>\"$HOME/xvfb.log\" & server=$!\n"
+      "trap 'kill $server' EXIT\n"
+      "for i in $(seq 1 600); do\n"
+      "  [ \"$(wc -l <\"$HOME/display\")\" -ge 1 ] && break; sleep 0.1\n"
+      "done\n"
+      "export DISPLAY=:$(cat \"$HOME/display\")\n" +
+      script;
   std::vector<std::string> lines;
-  // xvfb-run -a can pick the same display as another virtual server starting at that
-  // moment; that server then fails to start, and another try gets the next display.
+  // A server that did not start (the machine out of something) is started once more.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    ChildProcess run({"/usr/bin/env", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c",
-                      script, "sh", CORVANE_PROGRAM},
+    ChildProcess run({"/bin/sh", "-c", withServer, "sh", CORVANE_PROGRAM},
                      {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + config,
                       "XDG_RUNTIME_DIR=" + home.File("runtime"), "WINEPREFIX=" + home.File("wine"),
                       "QT_QPA_PLATFORM=xcb"});
@@ -83,7 +93,7 @@ std::vector<std::string> RunUnderXvfb(const std::string& script, const TempFolde
 void ExpectTools() {
   // ./dev installs them; a machine without them must not pass these tests unseen.
   for (const auto& [tool, package] :
-       {std::pair{"xvfb-run", "xvfb"}, {"xwininfo", "x11-utils"}, {"xdotool", "xdotool"}}) {
+       {std::pair{"Xvfb", "xvfb"}, {"xwininfo", "x11-utils"}, {"xdotool", "xdotool"}}) {
     if (!Found(tool)) FAIL() << tool << " is missing (Debian package " << package << ")";
   }
 }
@@ -99,11 +109,12 @@ TEST(ProgramStart, WithAStoreThatIsNoDatabaseSaysSoAndLeavesTheFileAlone) {
   for (char& byte : garbage) byte = static_cast<char>(random());
   WriteBytes(store, garbage);
 
-  // The windows on the screen once the program has had time to show its first one; the
-  // wizard's window title would be its first page's caption.
+  // The windows on the screen once the program has shown its first one (at most a minute:
+  // a loaded machine starts it slowly), and a moment later; the wizard's window title would
+  // be its first page's caption.
   const std::string script =
       "\"$1\" & program=$!\n"
-      "for i in $(seq 1 100); do\n"
+      "for i in $(seq 1 600); do\n"
       "  sleep 0.1\n"
       "  xwininfo -root -tree | grep -q '\"Corvane v1.1\"' && break\n"
       "done\n"
@@ -142,19 +153,41 @@ TEST(ProgramStart, WithALockedStoreWaitsVisiblyAndStartsOnceTheLockIsGone) {
                          nullptr, nullptr),
             SQLITE_OK);
 
-  // Snapshots of the screen: while the program waits, once it has given up, and after Retry
-  // (Return on the message box, whose default button it is) with the lock gone.
+  // The main window is taller than this even in its smallest layout; the notice and the
+  // message box are lower.
+  constexpr int kMainWindowHeight = 150;
+  // Snapshots of the screen: while the program waits (its first window, the notice), once it
+  // has given up (the windows changed, and stayed so for a moment), and after Retry (Return
+  // on the message box, whose default button it is) with the lock gone (a window as tall as
+  // the main window). Each waits on what the screen shows, at most a minute, as a loaded
+  // machine starts and draws the program slowly; a snapshot taken when the wait ran out
+  // shows the fault.
   const std::string script =
       "\"$1\" & program=$!\n"
-      "sleep 3; echo '--- waiting'; xwininfo -root -tree\n"
-      "sleep 10; echo '--- given up'; xwininfo -root -tree\n"
+      "shown() { xwininfo -root -tree | grep '\"Corvane v1.1\":'; }\n"
+      "for i in $(seq 1 600); do sleep 0.1; [ -n \"$(shown)\" ] && break; done\n"
+      "notice=$(shown)\n"
+      "echo '--- waiting'; xwininfo -root -tree\n"
+      "last=$notice; same=0\n"
+      "for i in $(seq 1 600); do\n"
+      "  sleep 0.1; now=$(shown)\n"
+      "  if [ \"$now\" != \"$last\" ]; then same=0; last=$now; else same=$((same + 1)); fi\n"
+      "  [ \"$now\" != \"$notice\" ] && [ $same -ge 5 ] && break\n"
+      "done\n"
+      "echo '--- given up'; xwininfo -root -tree\n"
       "read released\n"
       "box=$(xdotool search --name '^Corvane v1.1$' | head -n 1)\n"
       "xdotool windowfocus --sync \"$box\" key Return\n"
-      "sleep 3; echo '--- retried'; xwininfo -root -tree\n"
+      "for i in $(seq 1 600); do\n"
+      "  sleep 0.1\n"
+      "  shown | sed 's/.*)  *[0-9]*x//' | awk '$1 + 0 >= " +
+      std::to_string(kMainWindowHeight) +
+      " { found = 1 } END { exit !found }' && break\n"
+      "done\n"
+      "echo '--- retried'; xwininfo -root -tree\n"
       "kill $program; wait $program\n";
   const std::vector<std::string> lines = RunUnderXvfb(script, home, config, [&](ChildProcess& run) {
-    run.WaitForLine("--- given up", 30s);
+    run.WaitForLine("--- given up", 120s);
     // Let the snapshot come through, then let the other program go.
     run.Pump(1s);
     sqlite3_close(holder);
@@ -177,9 +210,7 @@ TEST(ProgramStart, WithALockedStoreWaitsVisiblyAndStartsOnceTheLockIsGone) {
   const auto waiting = CorvaneWindows(snapshots["waiting"]);
   const auto givenUp = CorvaneWindows(snapshots["given up"]);
   const auto retried = CorvaneWindows(snapshots["retried"]);
-  // Only low windows (the notice, then the message box) until Retry; then the main window,
-  // which is taller even in its smallest layout.
-  constexpr int kMainWindowHeight = 150;
+  // Only low windows (the notice, then the message box) until Retry; then the main window.
   ASSERT_EQ(waiting.size(), 1u) << all;
   EXPECT_LT(waiting[0].second, kMainWindowHeight) << all;
   ASSERT_EQ(givenUp.size(), 1u) << all;
