@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -39,6 +40,10 @@ constexpr int kSettleEveryTicks = 4;
 constexpr int kSettleLimitTicks = 40;
 constexpr int kUnexposedLimitTicks = 10;
 constexpr std::size_t kPendingSizesKept = 32;
+
+// What the window asked for and what the window system answered, for a fault that only a
+// busy desktop shows: QT_LOGGING_RULES="corvane.geometry.debug=true".
+Q_LOGGING_CATEGORY(lcGeometry, "corvane.geometry", QtWarningMsg)
 
 }  // namespace
 
@@ -94,6 +99,7 @@ void MainWindow::ApplyOwnSize(const QSize& size) {
   // A size that does not change raises no resize, as with the window system's own calls;
   // this is what ends the nested runs of the snap-back.
   if (size == this->size()) return;
+  qCDebug(lcGeometry) << "sets" << size << (isVisible() ? "" : "while hidden");
   applyingOwnSize_ = true;
   resize(size);
   applyingOwnSize_ = false;
@@ -105,6 +111,8 @@ void MainWindow::ApplyOwnSize(const QSize& size) {
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
+  qCDebug(lcGeometry) << "resized to" << event->size() << "from" << event->oldSize()
+                      << (applyingOwnSize_ ? "by the program" : "") << "own size" << ownSize_;
   QMainWindow::resizeEvent(event);
   if (applyingOwnSize_) return;
   // The report of a size the program set, late: the handler ran for it when it was set.
@@ -117,6 +125,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     return;
   }
   if (event->size() == event->oldSize()) return;
+  // A report that comes after the window settled, of the size the program set last: the
+  // window manager was slow to answer, and the window already is as the program made it.
+  if (event->size() == ownSize_) return;
   HandleResize();
 }
 
@@ -162,6 +173,7 @@ void MainWindow::SettleTick() {
     return;
   }
   if (++settleTicks_ > kSettleLimitTicks) {
+    qCDebug(lcGeometry) << "settled at" << geometry() << "exposed" << platform->isExposed();
     // Every size set has been reported back by now; one that never was is not waited for.
     pendingOwnSizes_.clear();
     settle_->stop();
@@ -173,6 +185,7 @@ void MainWindow::SettleTick() {
   // keep it unmapped on another desktop).
   if (!platform->isExposed()) {
     if (++unexposedTicks_ % kUnexposedLimitTicks == 0) {
+      qCDebug(lcGeometry) << "never mapped: shown again";
       hide();
       show();
       TakeKeyboardBack(*this);
@@ -209,11 +222,13 @@ void MainWindow::HandleResize() {
   if (isMinimized()) return;
   if (state.IgnoreNextResize) {
     state.IgnoreNextResize = false;
+    qCDebug(lcGeometry) << "resize swallowed at" << size();
     // The user's size stands: nothing may settle the window back to an older one.
     ownSize_ = size();
     if (settle_) settle_->stop();
     return;
   }
+  qCDebug(lcGeometry) << "snap-back from" << size();
   // The snap-back. Each size change below runs this handler again at once; such a run finds
   // the flag clear and sets the same base values, so it changes nothing that is already at
   // its base and the nesting stops there. A maximized window is first made normal again,

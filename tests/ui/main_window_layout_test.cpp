@@ -2,6 +2,7 @@
 // taller layout of a double-click on the frame's background.
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <cmath>
 
@@ -137,6 +138,32 @@ TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList
     EXPECT_EQ(Control<QLineEdit>(*window, "DisplayName")->text(),
               QStringLiteral("typed, not applied"));
     Control<QListWidget>(*window, "ExistingABList")->setEnabled(true);
+  }
+}
+
+// A window manager on a busy machine may report a size long after the program set it,
+// when the window has settled and nothing is pending any more. The window already has that
+// size: the report is no user's resize, and no layout snaps back for it.
+TEST_F(LayoutTest, ALateReportOfTheSizeTheProgramSetLeavesTheLayout) {
+  const std::function<void(LayoutTest&)> layouts[] = {[](LayoutTest& t) { t.Button(0)->click(); },
+                                                      [](LayoutTest& t) { t.Button(3)->click(); }};
+  for (const auto& into : layouts) {
+    Control<QPushButton>(*window, "CancelNew")->click();
+    into(*this);
+    const int height = WindowHeight();
+    const bool advanced = State().AdvancedExpanded;
+    ASSERT_TRUE(State().EditExpanded);
+    // Settled: the program stops asking for its geometry after two seconds.
+    QTest::qWait(2500);
+    const QSize own = window->size();
+    QResizeEvent late(own, QSize(own.width(), own.height() - 40));
+    QApplication::sendEvent(window.get(), &late);
+    EXPECT_EQ(WindowHeight(), height);
+    EXPECT_TRUE(State().EditExpanded);
+    EXPECT_EQ(State().AdvancedExpanded, advanced);
+    // A size the program did not set still snaps back.
+    UserResize(window->width(), height - 20);
+    ExpectCollapsed();
   }
 }
 
