@@ -117,12 +117,17 @@ std::string CorvaneProgram::WineStarts() const { return ReadFile(home_ + "/wine-
 std::string CorvaneProgram::Log() const { return ReadFile(home_ + "/corvane.log"); }
 
 void CorvaneProgram::Start() {
-  pid_ = Spawn(
-      {BinaryFolder() + "/corvane"},
-      {"DISPLAY=" + desktop_.DisplayName(), "HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "/config",
-       "XDG_RUNTIME_DIR=" + home_ + "/runtime", "WINEPREFIX=" + home_ + "/wine",
-       "QT_QPA_PLATFORM=xcb", "PATH=" + home_ + "/bin:/usr/bin:/bin"},
-      home_ + "/corvane.log");
+  std::vector<std::string> environment = {
+      "DISPLAY=" + desktop_.DisplayName(),    "HOME=" + home_,
+      "XDG_CONFIG_HOME=" + home_ + "/config", "XDG_RUNTIME_DIR=" + home_ + "/runtime",
+      "WINEPREFIX=" + home_ + "/wine",        "QT_QPA_PLATFORM=xcb",
+      "PATH=" + home_ + "/bin:/usr/bin:/bin"};
+  // What the main window asked of the window system and what it answered, printed with a
+  // failed test's output.
+  const char* rules = std::getenv("QT_LOGGING_RULES");
+  environment.push_back(std::string("QT_LOGGING_RULES=") +
+                        (rules ? rules : "corvane.geometry.debug=true"));
+  pid_ = Spawn({BinaryFolder() + "/corvane"}, environment, home_ + "/corvane.log");
 }
 
 bool CorvaneProgram::Running() { return desktop::Running(pid_); }

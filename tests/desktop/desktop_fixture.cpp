@@ -37,7 +37,7 @@ std::string ShotFolder() {
 std::ostream& operator<<(std::ostream& out, const MainMeasure& measure) {
   return out << "client " << measure.client << ", frame " << measure.frame << ", form at "
              << measure.formTop << " height " << measure.formHeight << ", Frame2 at "
-             << measure.frame2Top << " height " << measure.frame2Height;
+             << measure.frame2Top << " height " << measure.frame2Height << ", " << measure.shown;
 }
 
 DesktopTest::DesktopTest()
@@ -45,9 +45,21 @@ DesktopTest::DesktopTest()
 
 DesktopTest::~DesktopTest() = default;
 
+std::string DesktopTest::Shown(Window window) const {
+  std::string shown = desktop.IsMapped(window) ? "viewable" : "not viewable";
+  shown += ", WM_STATE " + std::to_string(desktop.WmState(window));
+  for (const std::string& state : desktop.NetWmState(window)) shown += " " + state;
+  return shown;
+}
+
 void DesktopTest::TearDown() {
   if (HasFailure()) {
     Shot("failed");
+    std::cerr << "corvane's windows:\n";
+    for (Window window : program->Windows()) {
+      std::cerr << "  \"" << desktop.Title(window) << "\" " << desktop.ClientRect(window) << ", "
+                << Shown(window) << "\n";
+    }
     std::cerr << "corvane's output:\n" << program->Log() << "\n";
   }
   program.reset();
@@ -80,6 +92,12 @@ void DesktopTest::WaitSettled(Window window) {
       [&] {
         const Rect now = desktop.FrameRect(window);
         const Image pixels = desktop.Capture(desktop.ClientRect(window));
+        // A window the program hides and shows again for a layout is off the screen for a
+        // while; its place on the screen then stays unchanged, but nothing has settled.
+        if (!desktop.IsMapped(window)) {
+          since = std::chrono::steady_clock::now();
+          return false;
+        }
         if (!(now == last) || pixels.pixels != lastPixels.pixels) {
           last = now;
           lastPixels = pixels;
@@ -109,6 +127,7 @@ MainMeasure DesktopTest::MeasureMain(Window main) {
   MainMeasure measure;
   measure.client = desktop.ClientRect(main);
   measure.frame = desktop.FrameRect(main);
+  measure.shown = Shown(main);
   const Image image = desktop.Capture(measure.client);
   if (image.width < 4 || image.height < 4) return measure;
   const uint32_t background = image.At(1, 1);

@@ -35,6 +35,8 @@ struct MainMeasure {
   Rect client, frame;
   int formTop = -1, formHeight = 0;
   int frame2Top = -1, frame2Height = 0;
+  // How the window system holds the window: viewable or not, its WM_STATE and net states.
+  std::string shown;
   // The height the layouts speak of: the form area and the classic non-client height.
   int LayoutHeight() const { return formHeight + kNonClientPixels; }
   bool operator==(const MainMeasure&) const = default;
@@ -60,6 +62,8 @@ class DesktopTest : public ::testing::Test {
   bool ActAndSettle(Window window, const std::function<void()>& action, double seconds = 10);
 
   MainMeasure MeasureMain(Window main);
+  // The window's state with the window system, for a failure's message.
+  std::string Shown(Window window) const;
   // A point on the screen at twips inside the main window's form area (x, y) or Frame2.
   std::pair<int, int> FormPoint(const MainMeasure& measure, double x, double y) const;
   std::pair<int, int> Frame2Point(const MainMeasure& measure, double x, double y) const;
