@@ -9,7 +9,14 @@
 namespace {
 
 void UseSystemFaces() {
-  QFont::insertSubstitution(QStringLiteral("Liberation Sans"), QStringLiteral("MS Sans Serif"));
+  // Qt draws no bitmap faces: where "MS Sans Serif" is only the system's bitmap one, its
+  // outline successor of the same measure stands in, and under Wine the host's twin.
+  QFont::insertSubstitutions(
+      QStringLiteral("Liberation Sans"),
+      {QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif")});
+  QFont::insertSubstitutions(
+      QStringLiteral("MS Sans Serif"),
+      {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")});
   QFont::insertSubstitution(QStringLiteral("Liberation Serif"), QStringLiteral("Times New Roman"));
 }
 

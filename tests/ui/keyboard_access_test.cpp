@@ -82,7 +82,9 @@ class KeyboardTest : public EditorTest {
     return names;
   }
 
-  // Every control Tab visits from the list until it comes back round to it.
+  // Every control Tab visits from the list until it comes back round to it. A group of option
+  // buttons counts as visited as a whole: once one of them has had the focus in an active
+  // window, Tab enters the group at that one only, and the arrows move within it.
   Names TabWalk() {
     Names visited;
     List()->setFocus();
@@ -92,6 +94,14 @@ class KeyboardTest : public EditorTest {
       focus = Focus();
       if (!focus || focus == List()) break;
       visited.insert(focus->objectName().toStdString());
+      auto* option = qobject_cast<QRadioButton*>(focus);
+      if (option && option->autoExclusive() && option->parentWidget()) {
+        for (auto* other : option->parentWidget()->findChildren<QRadioButton*>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+          if (other->autoExclusive() && other->isVisibleTo(main.get()))
+            visited.insert(other->objectName().toStdString());
+        }
+      }
     }
     visited.insert("ExistingABList");
     return visited;
