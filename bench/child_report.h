@@ -7,6 +7,11 @@
 // build's programs, which run under Wine, report on their standard output (descriptor 1).
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+// windows.h first
+#include <psapi.h>
+#endif
 
 #include <QApplication>
 #include <QEvent>
@@ -21,11 +26,15 @@
 
 namespace corvane_bench {
 
-// The peak resident memory of this process so far, in MB.
+// The peak resident memory of this process so far, in MB: on Windows its peak working set
+// (under Wine, the high-water mark of the Linux process that runs it).
 inline double PeakResidentMB() {
 #ifdef _WIN32
-  return 0;  // measured only natively
-#endif
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
   std::FILE* status = std::fopen("/proc/self/status", "r");
   if (!status) return 0;
   char line[256];
@@ -35,6 +44,7 @@ inline double PeakResidentMB() {
   }
   std::fclose(status);
   return kilobytes / 1024.0;
+#endif
 }
 
 inline double NowMs() {

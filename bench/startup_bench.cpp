@@ -18,6 +18,8 @@
 //                      main window completely drawn; anchor: the Windows build's bare window
 //                      under Wine. Its programs come from the windows preset's build
 //                      (CORVANE_WINDOWS_BIN); ./dev bench builds them.
+//   startup_windows_100_rss  the peak working set of the same two programs under Wine at that
+//                      moment (no goal: reported only).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -385,6 +387,10 @@ int main(int argc, char** argv) {
     Register("startup_windows_100", [](benchmark::State& s) { Timed(s, StartWindowsCorvane); });
     Register("startup_windows_100.anchor",
              [](benchmark::State& s) { Timed(s, StartWindowsBareWindow); });
+    Register("startup_windows_100_rss",
+             [](benchmark::State& s) { Memory(s, StartWindowsCorvane); });
+    Register("startup_windows_100_rss.anchor",
+             [](benchmark::State& s) { Memory(s, StartWindowsBareWindow); });
   } else {
     std::fprintf(stderr,
                  "startup_bench: no Windows build's programs in %s: startup_windows_100 "
