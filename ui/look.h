@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QString>
+#include <QStyleOption>
 
 namespace corvane {
 
@@ -81,6 +83,33 @@ class ClassicStyle : public QProxyStyle {
     if (metric == PM_CheckBoxLabelSpacing || metric == PM_RadioButtonLabelSpacing)
       return kIndicatorSpacing;
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+  // A group box with no title and no check box is its frame alone. The base style works out
+  // the title's place before it draws anything, from the box's font, and that loads the
+  // face's file even when no title is drawn: Frame2's bold face, which nothing in the main
+  // window draws, would be read at every start.
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                          QPainter* painter, const QWidget* widget = nullptr) const override {
+    if (control == CC_GroupBox) {
+      const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+      if (box && box->text.isEmpty() && !(box->subControls & SC_GroupBoxCheckBox)) {
+        if (box->subControls & SC_GroupBoxFrame) {
+          QStyleOptionFrame frame;
+          frame.QStyleOption::operator=(*box);
+          frame.features = box->features;
+          frame.lineWidth = box->lineWidth;
+          frame.midLineWidth = box->midLineWidth;
+          frame.rect = subControlRect(CC_GroupBox, box, SC_GroupBoxFrame, widget);
+          painter->save();
+          painter->setClipRegion(QRegion(box->rect));
+          drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+          painter->restore();
+        }
+        return;
+      }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
   }
 
   QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,

@@ -2,10 +2,14 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QStyleFactory>
 #include <cmath>
+#include <memory>
 
 #include "main_window_fixture.h"
+#include "ui/look.h"
 #include "ui/toolbar_button.h"
 
 namespace corvane::testing {
@@ -180,6 +184,43 @@ TEST_F(ToolbarTest, TheWindowHasItsClassicFacesAndNoMaximizeButton) {
        Control<QGroupBox>(*window, "Frame2")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(inside->objectName().toStdString());
     EXPECT_FALSE(inside->font().bold()) << "the frame's bold face is its own";
+  }
+}
+
+// The classic style draws a group box without a title itself (so that the box's own face is
+// not loaded for nothing): every such box looks exactly as the base style draws it.
+TEST(ClassicStyleTest, AGroupBoxLooksAsTheBaseStyleDrawsIt) {
+  struct BoxCase {
+    const char* what;
+    const char* title;
+    bool flat;
+    bool enabled;
+  };
+  constexpr BoxCase kBoxes[] = {{"untitled", "", false, true},
+                                {"untitled, flat", "", true, true},
+                                {"untitled, disabled", "", false, false},
+                                {"titled", "Filter", false, true}};
+  std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Windows")));
+  ASSERT_TRUE(base);
+  // The proxy owns its base style.
+  ClassicStyle classic(QStyleFactory::create(QStringLiteral("Windows")));
+  const auto drawn = [](QStyle* style, const BoxCase& box) {
+    QGroupBox frame(QString::fromLatin1(box.title));
+    frame.setStyle(style);
+    frame.setPalette(style->standardPalette());
+    QFont bold = frame.font();
+    bold.setBold(true);
+    frame.setFont(bold);
+    frame.setFlat(box.flat);
+    frame.setEnabled(box.enabled);
+    frame.resize(120, 60);
+    return frame.grab().toImage();
+  };
+  for (const BoxCase& box : kBoxes) {
+    SCOPED_TRACE(box.what);
+    const QImage classicImage = drawn(&classic, box);
+    EXPECT_FALSE(classicImage.isNull());
+    EXPECT_EQ(classicImage, drawn(base.get(), box));
   }
 }
 
