@@ -28,6 +28,7 @@
 #include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
 #include "ui/icons/picture_icon.h"
+#include "ui/icons/window_icon_pixels.h"
 #include "ui/look.h"
 #include "ui/reference_rules_qt.h"
 #include "ui/toolbar_button.h"
@@ -129,7 +130,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setWindowIcon(PictureIcon(QStringLiteral(":/corvane/app/corvane.svg")));
+  setWindowIcon(PictureIcon(QStringLiteral(":/corvane/app/corvane.svg"), WindowIconPixels()));
 
   // The wizard's Cancel on an empty list ends the program through this; where it returns
   // (a test's), the load must know not to go on.

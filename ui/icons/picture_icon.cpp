@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyle>
@@ -15,7 +16,8 @@ namespace {
 
 class PictureIconEngine final : public QIconEngine {
  public:
-  explicit PictureIconEngine(QString picture) : picture_(std::move(picture)) {}
+  PictureIconEngine(QString picture, std::span<const PrerenderedPicture> prerendered)
+      : picture_(std::move(picture)), prerendered_(prerendered) {}
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
     if (!renderer_) renderer_ = std::make_shared<QSvgRenderer>(picture_);
@@ -27,9 +29,10 @@ class PictureIconEngine final : public QIconEngine {
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    QPixmap drawn(size);
-    drawn.fill(Qt::transparent);
-    {
+    QPixmap drawn = Prerendered(size);
+    if (drawn.isNull()) {
+      drawn = QPixmap(size);
+      drawn.fill(Qt::transparent);
       QPainter painter(&drawn);
       paint(&painter, QRect(QPoint(0, 0), size), mode, state);
     }
@@ -65,12 +68,25 @@ class PictureIconEngine final : public QIconEngine {
   QIconEngine* clone() const override { return new PictureIconEngine(*this); }
 
  private:
+  QPixmap Prerendered(const QSize& size) const {
+    for (const PrerenderedPicture& picture : prerendered_) {
+      if (size.width() != picture.size || size.height() != picture.size) continue;
+      const QImage pixels(reinterpret_cast<const uchar*>(picture.pixels), picture.size,
+                          picture.size, QImage::Format_ARGB32_Premultiplied);
+      return QPixmap::fromImage(pixels);
+    }
+    return {};
+  }
+
   QString picture_;
+  std::span<const PrerenderedPicture> prerendered_;
   std::shared_ptr<QSvgRenderer> renderer_;
 };
 
 }  // namespace
 
-QIcon PictureIcon(const QString& picture) { return QIcon(new PictureIconEngine(picture)); }
+QIcon PictureIcon(const QString& picture, std::span<const PrerenderedPicture> prerendered) {
+  return QIcon(new PictureIconEngine(picture, prerendered));
+}
 
 }  // namespace corvane

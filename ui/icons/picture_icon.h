@@ -6,11 +6,16 @@
 
 #include <QIcon>
 #include <QString>
+#include <span>
+
+#include "ui/icons/window_icon_pixels.h"
 
 namespace corvane {
 
 // picture: an SVG file or resource path. The icon is not null even when the picture does
 // not load; it then draws nothing.
-QIcon PictureIcon(const QString& picture);
+// prerendered: the picture as it draws itself at some sizes, handed out at those sizes
+// instead of drawing it; the data must outlive the icon.
+QIcon PictureIcon(const QString& picture, std::span<const PrerenderedPicture> prerendered = {});
 
 }  // namespace corvane
