@@ -2,15 +2,20 @@
 
 // A picture button of the main window's toolbar: a drawing scaled to the button, and while
 // any mouse button is held down on it, a single-line border as its pressed look. Only the
-// left button clicks it.
+// left button clicks it. At the size and on the background its picture was drawn for at
+// build time (ui/toolbar_pictures.h) it shows those pixels; anywhere else it reads and draws
+// the SVG.
 
 #include <QAbstractButton>
 #include <QString>
 #include <memory>
 
+class QPainter;
 class QSvgRenderer;
 
 namespace corvane {
+
+struct DrawnToolbarPicture;
 
 class ToolbarButton : public QAbstractButton {
   Q_OBJECT
@@ -31,7 +36,11 @@ class ToolbarButton : public QAbstractButton {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  std::unique_ptr<QSvgRenderer> picture_;
+  bool DrawsBeforehandPicture(const QPainter& painter) const;
+
+  QString picture_;
+  const DrawnToolbarPicture* drawn_;
+  std::unique_ptr<QSvgRenderer> renderer_;
   bool pressedLook_ = false;
 };
 

@@ -4,7 +4,10 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
 #include <QStyleFactory>
+#include <QSvgRenderer>
 #include <cmath>
 #include <memory>
 
@@ -20,13 +23,15 @@ struct ButtonCase {
   int index;
   double left;
   const char* tag;
+  const char* picture;
 };
-constexpr ButtonCase kButtons[] = {{9, 8, "Define A New Reference"},
-                                   {0, 390, "Modify Selected Reference"},
-                                   {1, 800, "Delete Selected Reference"},
-                                   {3, 1200, "Advanced Filtering"},
-                                   {10, 1620, "Help"},
-                                   {2, 2040, "Close"}};
+constexpr ButtonCase kButtons[] = {
+    {9, 8, "Define A New Reference", ":/corvane/toolbar/new_reference.svg"},
+    {0, 390, "Modify Selected Reference", ":/corvane/toolbar/modify_reference.svg"},
+    {1, 800, "Delete Selected Reference", ":/corvane/toolbar/delete_reference.svg"},
+    {3, 1200, "Advanced Filtering", ":/corvane/toolbar/advanced_filtering.svg"},
+    {10, 1620, "Help", ":/corvane/toolbar/help.svg"},
+    {2, 2040, "Close", ":/corvane/toolbar/close.svg"}};
 
 class ToolbarTest : public MainWindowTest {
  public:
@@ -184,6 +189,44 @@ TEST_F(ToolbarTest, TheWindowHasItsClassicFacesAndNoMaximizeButton) {
        Control<QGroupBox>(*window, "Frame2")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     SCOPED_TRACE(inside->objectName().toStdString());
     EXPECT_FALSE(inside->font().bold()) << "the frame's bold face is its own";
+  }
+}
+
+// The SVG as a button draws it on an opaque background.
+QImage PictureOn(const QString& picture, QSize size, const QColor& background) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(background);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QSvgRenderer(picture).render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return image;
+}
+
+QImage Shown(QWidget* window, QWidget* control) {
+  return window->grab(QRect(control->mapTo(window, QPoint(0, 0)), control->size()))
+      .toImage()
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The buttons may show their pictures as drawn at build time: on the window's background
+// they show exactly the pixels of their SVGs, and on any other the SVG drawn there.
+TEST_F(ToolbarTest, EachButtonShowsItsSvgOnWhatIsBehindIt) {
+  const QColor windowColour = window->palette().color(QPalette::Window);
+  for (const ButtonCase& button : kButtons) {
+    SCOPED_TRACE(button.tag);
+    const QString picture = QString::fromLatin1(button.picture);
+    EXPECT_EQ(Shown(window.get(), Button(button.index)),
+              PictureOn(picture, QSize(24, 22), windowColour));
+
+    QWidget red;
+    QPalette colours = red.palette();
+    colours.setColor(QPalette::Window, Qt::red);
+    red.setPalette(colours);
+    red.setAutoFillBackground(true);
+    red.resize(40, 30);
+    ToolbarButton onRed(picture, &red);
+    onRed.setGeometry(8, 4, 24, 22);
+    EXPECT_EQ(Shown(&red, &onRed), PictureOn(picture, QSize(24, 22), Qt::red));
   }
 }
 
