@@ -238,11 +238,16 @@ class Walk:
     # ---- keys ---------------------------------------------------------------------------
 
     def key(self, *keys):
-        self.await_active()
-        events = self.focus_events
-        subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
-        self.tabbed(keys, events)
-        self.menu_opened(keys)
+        # An Alt letter whose menu never shows is sent once more (see menu_opened).
+        for _ in range(3):
+            self.await_active()
+            events = self.focus_events
+            subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
+            self.tabbed(keys, events)
+            if self.menu_opened(keys):
+                break
+            if self.args.trace:
+                print("    %s: no menu showed; once more" % " ".join(keys))
         self.pump(0.4)
         if self.args.trace:
             node = self.focused()
@@ -263,16 +268,23 @@ class Walk:
 
     def menu_opened(self, keys, timeout=20):
         """After the Alt letter of a menu, waits until the menu shows: the letter of its
-        entry, sent before, would go to the window instead."""
+        entry, sent before, would go to the window instead. False when it never showed.
+        Under load an Alt letter sent right after a message box closed sometimes opens
+        nothing (one in ten in a loop of exports, with the main window active over AT-SPI
+        and holding the X focus), which may be because the bridge holds plain key events
+        for the accessibility bus while a shortcut such as Alt+T is taken at once, so that
+        Alt's own press and release reach the menu bar after the letter. The same key a
+        moment later opens the menu."""
         if keys[-1] not in MENU_KEYS:
-            return
+            return True
         deadline = time.time() + timeout
         while time.time() < deadline:
             if any(node.get_role_name() == "popup menu" and
                    has_state(node, Atspi.StateType.SHOWING)
                    for window in self.windows() for node in descendants(window)):
-                return
+                return True
             self.pump(0.05)
+        return False
 
     def tabbed(self, keys, events, timeout=20):
         """After a Tab, waits until the program has told where the focus went. The bridge
