@@ -53,27 +53,33 @@ std::vector<std::pair<int, int>> CorvaneWindows(const std::vector<std::string>& 
 }
 
 // Runs script under a virtual X server with the program as $1, for a home of its own; the
-// lines it printed. While it runs, during(run) may talk to it. Xvfb picks a free display
-// itself and tells it on a descriptor: xvfb-run -a, which looks for a free number first,
-// gives two servers starting at once (the tests run in parallel) the same display, and the
-// program of the one that lost cannot connect.
+// lines it printed. before() prepares each start; while it runs, during(run) may talk to it.
+// Xvfb picks a free display itself and tells it on a descriptor: xvfb-run -a, which looks
+// for a free number first, gives two servers starting at once (the tests run in parallel)
+// the same display, and the program of the one that lost cannot connect. The script starts
+// once the server answers.
 std::vector<std::string> RunUnderXvfb(const std::string& script, const TempFolder& home,
                                       const std::string& config,
-                                      const std::function<void(ChildProcess&)>& during = {}) {
+                                      const std::function<void(ChildProcess&)>& during = {},
+                                      const std::function<void()>& before = {}) {
   std::filesystem::create_directories(home.File("runtime"));
   std::filesystem::permissions(home.File("runtime"), std::filesystem::perms::owner_all);
   const std::string withServer =
-      "Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>\"$HOME/display\" "
+      "Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>\"$HOME/display\" "
       "2>\"$HOME/xvfb.log\" & server=$!\n"
       "trap 'kill $server' EXIT\n"
       "for i in $(seq 1 600); do\n"
       "  [ \"$(wc -l <\"$HOME/display\")\" -ge 1 ] && break; sleep 0.1\n"
       "done\n"
-      "export DISPLAY=:$(cat \"$HOME/display\")\n" +
+      "export DISPLAY=:$(cat \"$HOME/display\")\n"
+      "for i in $(seq 1 600); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done\n" +
       script;
   std::vector<std::string> lines;
-  // A server that did not start (the machine out of something) is started once more.
+  // A run whose server did not start, or whose program could not reach it, tells nothing
+  // about the program: it is run once more. Under load the program of about one run in ten
+  // of the suite on one CPU could not connect to a server that xwininfo reached.
   for (int attempt = 0; attempt < 3; ++attempt) {
+    if (before) before();
     ChildProcess run({"/bin/sh", "-c", withServer, "sh", CORVANE_PROGRAM},
                      {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + config,
                       "XDG_RUNTIME_DIR=" + home.File("runtime"), "WINEPREFIX=" + home.File("wine"),
@@ -81,11 +87,12 @@ std::vector<std::string> RunUnderXvfb(const std::string& script, const TempFolde
     if (during) during(run);
     run.Wait();
     lines = run.Lines();
-    if (std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-          return line.find("Root window id") != std::string::npos;
-        }) != lines.end()) {
-      break;
-    }
+    const auto holds = [&](const char* text) {
+      return std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+               return line.find(text) != std::string::npos;
+             }) != lines.end();
+    };
+    if (holds("Root window id") && !holds("could not connect to display")) break;
   }
   return lines;
 }
@@ -147,11 +154,16 @@ TEST(ProgramStart, WithALockedStoreWaitsVisiblyAndStartsOnceTheLockIsGone) {
   std::filesystem::create_directories(config + "/corvane");
   OpenSqliteSettingsStore(store)->WriteValue("NIMBRA", "Address Books\\Office", "Path",
                                              "/data/~phone.isd");
+  // Taken before each start of the program (a run that could not reach its display is
+  // run again).
   sqlite3* holder = nullptr;
-  ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
+  const auto lock = [&] {
+    if (holder) return;
+    ASSERT_EQ(sqlite3_open(store.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+  };
 
   // The main window is taller than this even in its smallest layout; the notice and the
   // message box are lower.
@@ -186,14 +198,17 @@ TEST(ProgramStart, WithALockedStoreWaitsVisiblyAndStartsOnceTheLockIsGone) {
       "done\n"
       "echo '--- retried'; xwininfo -root -tree\n"
       "kill $program; wait $program\n";
-  const std::vector<std::string> lines = RunUnderXvfb(script, home, config, [&](ChildProcess& run) {
-    run.WaitForLine("--- given up", 120s);
-    // Let the snapshot come through, then let the other program go.
-    run.Pump(1s);
-    sqlite3_close(holder);
-    holder = nullptr;
-    run.CloseInput();
-  });
+  const std::vector<std::string> lines = RunUnderXvfb(
+      script, home, config,
+      [&](ChildProcess& run) {
+        run.WaitForLine("--- given up", 120s);
+        // Let the snapshot come through, then let the other program go.
+        run.Pump(1s);
+        sqlite3_close(holder);
+        holder = nullptr;
+        run.CloseInput();
+      },
+      lock);
   sqlite3_close(holder);
 
   std::map<std::string, std::vector<std::string>> snapshots;
