@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -188,14 +187,9 @@ void MainWindow::CreateControls() {
   Frame2->setMouseTracking(true);
   Frame2->installEventFilter(this);
 
-  ExistingABList = new QListWidget(Frame2);
+  ExistingABList = new ReferenceList(Frame2);
   ExistingABList->setObjectName(QStringLiteral("ExistingABList"));
   ExistingABList->setGeometry(TwipsRect(150, 180, 6900, 1230));
-  ExistingABList->setSortingEnabled(false);
-  ExistingABList->setSelectionMode(QAbstractItemView::SingleSelection);
-  // Every entry is one line in the list's own font: the first one's height stands for all,
-  // so that the list need not measure each of them before it is first shown.
-  ExistingABList->setUniformItemSizes(true);
   // The right button opens the File menu instead of selecting or asking for a context menu.
   ExistingABList->setContextMenuPolicy(Qt::PreventContextMenu);
   ExistingABList->viewport()->setMouseTracking(true);
@@ -291,7 +285,7 @@ void MainWindow::ConnectControls() {
   });
   connect(mFileExit, &QAction::triggered, this, [this] { RunCommand(2); });
   connect(mFile, &QMenu::aboutToHide, this, [this] { listPopupOpen_ = false; });
-  connect(ExistingABList, &QListWidget::itemDoubleClicked, this, [this] { RunCommand(0); });
+  connect(ExistingABList, &QAbstractItemView::doubleClicked, this, [this] { RunCommand(0); });
   connect(Timer1, &QTimer::timeout, this, [this] { ToolTip1->hide(); });
 }
 
@@ -368,12 +362,9 @@ bool MainWindow::LoadAllABs() {
       }
     }
   }
-  // All names in one insertion: the list and its view take them in one step instead of one
-  // update per entry, which a store of many references would feel at every start.
-  QStringList entries;
-  entries.reserve(static_cast<qsizetype>(names.size()));
-  for (const std::string& name : names) entries.append(ToQt(name));
-  ExistingABList->addItems(entries);
+  // All names in one insertion, as the store hands them over: the view takes them in one
+  // step and converts only the entries it shows.
+  ExistingABList->Names().Assign(std::move(names));
   return true;
 }
 
@@ -430,11 +421,10 @@ void MainWindow::RunCommand(int command) {
 }
 
 void MainWindow::RemoveNimbraRef() {
-  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
-  if (selected.isEmpty()) return;
+  const int row = ExistingABList->selectedRow();
+  if (row < 0) return;
   AppState& state = State();
-  const int row = ExistingABList->row(selected.first());
-  state.SelectedKey = FromQt(selected.first()->text());
+  state.SelectedKey = FromQt(ExistingABList->text(row));
   state.CurrentReference.DisplayName =
       services_.references.ReadKey(state.SelectedKey, reference_keys::kDisplayName);
   const QString question = QStringLiteral("Remove the reference ... '") +
@@ -443,10 +433,10 @@ void MainWindow::RemoveNimbraRef() {
   if (Message(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) return;
 
   // Taking the entry out is no selection of the user's: nothing may load meanwhile.
-  QListWidgetItem* entry = nullptr;
+  std::optional<ReferenceNames::Entry> entry;
   {
     const QSignalBlocker quiet(ExistingABList);
-    entry = ExistingABList->takeItem(row);
+    entry = ExistingABList->Names().Take(row);
   }
   try {
     services_.references.DeleteReference(state.SelectedKey);
@@ -456,16 +446,15 @@ void MainWindow::RemoveNimbraRef() {
     if (PathNamesPhonebook(
             services_.references.ReadKey(state.SelectedKey, reference_keys::kPath))) {
       const QSignalBlocker quiet(ExistingABList);
-      ExistingABList->insertItem(row, entry);
+      ExistingABList->Names().Insert(row, std::move(*entry));
       ExistingABList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-      entry = nullptr;
+      entry.reset();
     }
     Message(QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
                 QStringLiteral("' could not be removed: ") + ToQt(error.what()),
             MessageIcon::Critical);
     if (!entry) return;
   }
-  delete entry;
   if (ExistingABList->count() > 0) SelectListEntry(0);
 }
 
@@ -484,21 +473,11 @@ void MainWindow::RunModal(QDialog& window) {
   }
 }
 
-QStringList MainWindow::ListedNames() const {
-  QStringList names;
-  names.reserve(ExistingABList->count());
-  for (int row = 0; row < ExistingABList->count(); ++row) {
-    names.push_back(ExistingABList->item(row)->text());
-  }
-  return names;
-}
+QStringList MainWindow::ListedNames() const { return ExistingABList->Names().Texts(); }
 
-void MainWindow::AppendReference(const QString& name) { ExistingABList->addItem(name); }
+void MainWindow::AppendReference(const QString& name) { ExistingABList->Names().Append(name); }
 
-int MainWindow::SelectedListRow() const {
-  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
-  return selected.isEmpty() ? -1 : ExistingABList->row(selected.first());
-}
+int MainWindow::SelectedListRow() const { return ExistingABList->selectedRow(); }
 
 bool MainWindow::ListTakesSelection() const { return ExistingABList->isEnabled(); }
 

@@ -17,6 +17,7 @@
 #include "store/reference_checks.h"
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
+#include "ui/reference_list.h"
 #include "ui/tools_menu.h"
 #include "ui/window_services.h"
 
@@ -28,7 +29,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
@@ -139,7 +139,7 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   std::map<int, QAbstractButton*> toolbutton;  // indices 9, 0, 1, 3, 10, 2
   QLabel* Label5 = nullptr;
   QGroupBox* Frame2 = nullptr;
-  QListWidget* ExistingABList = nullptr;
+  ReferenceList* ExistingABList = nullptr;
   QLineEdit* ToolTip1 = nullptr;
   QTimer* Timer1 = nullptr;
   QComboBox* EmailType = nullptr;

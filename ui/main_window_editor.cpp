@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -78,8 +77,8 @@ void MainWindow::ConnectEditor() {
   // Every selection the user makes loads the reference; a selection the program makes goes
   // through SelectListEntry, which loads by itself. A list without a selection (emptied, or
   // only a focus frame on an entry) loads nothing.
-  connect(ExistingABList, &QListWidget::itemSelectionChanged, this, [this] {
-    if (selectingListEntry_ || ExistingABList->selectedItems().isEmpty()) return;
+  connect(ExistingABList, &ReferenceList::itemSelectionChanged, this, [this] {
+    if (selectingListEntry_ || ExistingABList->selectedRow() < 0) return;
     LoadSelectedReference();
   });
   connect(BrosweTB, &QPushButton::clicked, this, [this] { BrowseForPhonebook(); });
@@ -96,15 +95,15 @@ void MainWindow::SelectListEntry(int row) {
 }
 
 void MainWindow::LoadSelectedReference() {
-  const QList<QListWidgetItem*> selected = ExistingABList->selectedItems();
-  QListWidgetItem* entry = selected.isEmpty() ? ExistingABList->currentItem() : selected.first();
-  if (!entry) return;
+  const int selected = ExistingABList->selectedRow();
+  const int row = selected < 0 ? ExistingABList->currentRow() : selected;
+  if (row < 0) return;
   AppState& state = State();
 
   // The selection of the stored field below must not run the field choice.
   state.SuppressFieldClick = true;
   overlayTextChosen_ = false;
-  state.SelectedKey = FromQt(entry->text());
+  state.SelectedKey = FromQt(ExistingABList->text(row));
   const ReferenceSettings stored = services_.references.ReadReference(state.SelectedKey);
   // CurrentReference takes what the look-ups and Apply go on; the search values are shown.
   ReferenceSettings& current = state.CurrentReference;
@@ -284,12 +283,9 @@ void MainWindow::ApplyReference() {
   values.DisplayNameFormat = DisplayNameFormatCode(entries.firstLast);
   state.CurrentReference.DisplayNameFormat = values.DisplayNameFormat;
 
-  // Read from the list's own entries: a copy of every name first would cost a long list more
-  // than the search.
-  const int existingRow = ListedRow(
-      static_cast<std::size_t>(ExistingABList->count()),
-      [this](std::size_t at) { return ExistingABList->item(static_cast<int>(at))->text(); },
-      DisplayName->text());
+  // Found by the list itself: a copy of every name first would cost a long list more than
+  // the search.
+  const int existingRow = ExistingABList->Names().FindListed(DisplayName->text());
   if (existingRow >= 0) {
     if (Message(QString::fromLatin1(kAlreadyUsedQuestion), MessageIcon::Question,
                 MessageButtons::YesNo) != MessageAnswer::Yes) {
@@ -298,7 +294,7 @@ void MainWindow::ApplyReference() {
     }
     // The entry's own spelling names the section the list shows and keeps DisplayName equal
     // to it, whatever case the store folds.
-    values.DisplayName = FromQt(ExistingABList->item(existingRow)->text());
+    values.DisplayName = FromQt(ExistingABList->text(existingRow));
     state.CurrentReference.DisplayName = values.DisplayName;
   }
   const bool newReference = existingRow < 0;
@@ -321,7 +317,7 @@ void MainWindow::ApplyReference() {
 
   int newRow = -1;
   if (newReference) {
-    ExistingABList->addItem(ToQt(values.DisplayName));
+    ExistingABList->Names().Append(ToQt(values.DisplayName));
     newRow = ExistingABList->count() - 1;
     SelectListEntry(newRow);
   }

@@ -193,7 +193,7 @@ TEST_F(ApplyTest, UpdateWritesTheTenValuesInOrderAndShowsTheFirstEntry) {
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers"}));
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_TRUE(Collapsed());
 }
 
@@ -358,7 +358,7 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   Start();
   services.fileDialogs.answers.push_back(QStringLiteral("/data/berlin/~phone.isd"));
   main->RunCommand(9);
-  ASSERT_FALSE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  ASSERT_FALSE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
 
   QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Berlin Fax");
   Type(Control<QLineEdit>(*main, "eMailField"), "3");
@@ -380,7 +380,7 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   EXPECT_EQ(stored, expected);
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Berlin Fax"}));
   EXPECT_EQ(ShownEntry(), "Berlin Fax");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_TRUE(Collapsed());
 }
 

@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -101,8 +100,8 @@ class EditorTest : public ::testing::Test {
 
   // A user's click on list entry row.
   void ClickEntry(int row) {
-    QListWidget* list = Control<QListWidget>(*main, "ExistingABList");
-    const QRect place = list->visualItemRect(list->item(row));
+    ReferenceList* list = Control<ReferenceList>(*main, "ExistingABList");
+    const QRect place = list->rowRect(row);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
   }
 
@@ -135,11 +134,12 @@ class EditorTest : public ::testing::Test {
     }
   }
   std::vector<QString> ListEntries() const {
-    return Entries(Control<QListWidget>(*main, "ExistingABList"));
+    return Entries(Control<ReferenceList>(*main, "ExistingABList"));
   }
   QString ShownEntry() const {
-    const auto selected = Control<QListWidget>(*main, "ExistingABList")->selectedItems();
-    return selected.size() == 1 ? selected.first()->text() : QString();
+    const auto* list = Control<ReferenceList>(*main, "ExistingABList");
+    const QList<int> selected = list->selectedRows();
+    return selected.size() == 1 ? list->text(selected.first()) : QString();
   }
 
   ScriptedWindowServices services;

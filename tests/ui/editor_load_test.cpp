@@ -200,7 +200,7 @@ TEST_F(EditorTest, EverySelectionLoadsOnceAlsoOfTheSelectedEntry) {
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Suppliers");
   EXPECT_EQ(services.state.CurrentReference.Path, "/data/b/~phone.isd");
 
-  QTest::keyClick(Control<QListWidget>(*main, "ExistingABList"), Qt::Key_Up);
+  QTest::keyClick(Control<ReferenceList>(*main, "ExistingABList"), Qt::Key_Up);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
 
   // The program's selection of the entry already selected loads it again, discarding edits.

@@ -42,7 +42,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
   main->NewReferenceInPanel();
 
   EXPECT_TRUE(services.state.EditExpanded);
-  EXPECT_FALSE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_FALSE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/new/~phone.isd");
   EXPECT_EQ(Control<QComboBox>(*main, "EmailType")->currentText(), "");
   EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "");
@@ -68,7 +68,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
 
   // Cancel gives the list back and shows the first reference.
   QTest::mouseClick(Control<QPushButton>(*main, "CancelNew"), Qt::LeftButton);
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   EXPECT_FALSE(Control<QCheckBox>(*main, "OmitChecked")->isChecked());
@@ -81,7 +81,7 @@ TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingEls
 
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->isEnabled());
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_FALSE(services.state.EditExpanded);
   EXPECT_TRUE(services.store.log.empty());
 }
@@ -91,7 +91,7 @@ TEST_F(NewReferenceTest, CancelledDialogWithAnEmptyListSelectsNothing) {
   Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("typed"));
   main->NewReferenceInPanel();
 
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 0);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 0);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "typed");
   EXPECT_FALSE(services.state.EditExpanded);
 }

@@ -69,7 +69,7 @@ class KeyboardTest : public EditorTest {
   using EditorTest::services;
 
   QWidget* Named(const char* name) { return Control<QWidget>(*main, QString::fromLatin1(name)); }
-  QListWidget* List() { return Control<QListWidget>(*main, QStringLiteral("ExistingABList")); }
+  ReferenceList* List() { return Control<ReferenceList>(*main, QStringLiteral("ExistingABList")); }
 
   // The controls of the tab order that Tab can reach now.
   Names InChain() {

@@ -36,7 +36,7 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   Start();
   services.messages.answers.push_back(MessageAnswer::Yes);
   Button(1)->click();
-  ASSERT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 0);
+  ASSERT_EQ(Control<ReferenceList>(*window, "ExistingABList")->count(), 0);
   services.messages.shown.clear();
   services.store.log.clear();
   State().IgnoreNextResize = false;
@@ -82,7 +82,7 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
 
   // The File menu still pops up over the empty list.
   const QPoint at(20, 20);
-  QTest::mousePress(Control<QListWidget>(*window, "ExistingABList")->viewport(), Qt::RightButton,
+  QTest::mousePress(Control<ReferenceList>(*window, "ExistingABList")->viewport(), Qt::RightButton,
                     {}, at);
   EXPECT_TRUE(Control<QMenu>(*window, "mFile")->isVisible());
   Control<QMenu>(*window, "mFile")->hide();
@@ -169,7 +169,7 @@ class RemoveTest : public MainWindowTest {
     // Changed from outside: the question shows the stored name, not the entry.
     services.store.Put(ReferenceStore::SectionFor("Beta"), "DisplayName", "Beta (renamed)");
     Start();
-    Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
+    Control<ReferenceList>(*window, "ExistingABList")->setCurrentRow(1);
     services.messages.shown.clear();
     services.store.log.clear();
   }
@@ -224,10 +224,10 @@ TEST_F(RemoveTest, ARefusedDeleteIsReportedAndTheEntryStaysWhereItWas) {
 }
 
 TEST_F(RemoveTest, WithoutASelectionNothingIsAsked) {
-  Control<QListWidget>(*window, "ExistingABList")->clearSelection();
+  Control<ReferenceList>(*window, "ExistingABList")->clearSelection();
   Button(1)->click();
   EXPECT_TRUE(services.messages.shown.empty());
-  EXPECT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 3);
+  EXPECT_EQ(Control<ReferenceList>(*window, "ExistingABList")->count(), 3);
 }
 
 TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
@@ -239,7 +239,7 @@ TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
   const int height = WindowHeight();
   services.messages.answers.push_back(MessageAnswer::Yes);
   Button(1)->click();
-  EXPECT_EQ(Control<QListWidget>(*window, "ExistingABList")->count(), 0);
+  EXPECT_EQ(Control<ReferenceList>(*window, "ExistingABList")->count(), 0);
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_FALSE(services.store.HasSection(ReferenceStore::SectionFor("Only")));
   EXPECT_EQ(WindowHeight(), height);
@@ -250,11 +250,8 @@ TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
 TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
   Store({"Alpha", "Beta"});
   Start();
-  QWidget* list = Control<QListWidget>(*window, "ExistingABList")->viewport();
-  const QPoint entry =
-      Control<QListWidget>(*window, "ExistingABList")
-          ->visualItemRect(Control<QListWidget>(*window, "ExistingABList")->item(1))
-          .center();
+  QWidget* list = Control<ReferenceList>(*window, "ExistingABList")->viewport();
+  const QPoint entry = Control<ReferenceList>(*window, "ExistingABList")->rowRect(1).center();
   QTest::mouseClick(list, Qt::LeftButton, {}, entry);
   QTest::mouseDClick(list, Qt::LeftButton, {}, entry);
   EXPECT_TRUE(State().EditExpanded);
@@ -265,11 +262,9 @@ TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
 TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftButtonOnly) {
   Store({"Alpha", "Beta"});
   Start();
-  Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(0);
-  QWidget* list = Control<QListWidget>(*window, "ExistingABList")->viewport();
-  const QPoint over = Control<QListWidget>(*window, "ExistingABList")
-                          ->visualItemRect(Control<QListWidget>(*window, "ExistingABList")->item(1))
-                          .center();
+  Control<ReferenceList>(*window, "ExistingABList")->setCurrentRow(0);
+  QWidget* list = Control<ReferenceList>(*window, "ExistingABList")->viewport();
+  const QPoint over = Control<ReferenceList>(*window, "ExistingABList")->rowRect(1).center();
   QTest::mousePress(list, Qt::RightButton, {}, over);
   QTest::mouseRelease(list, Qt::RightButton, {}, over);
   ASSERT_TRUE(Control<QMenu>(*window, "mFile")->isVisible());

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -70,13 +69,11 @@ class MainWindowTest : public ::testing::Test {
     return Control<QAbstractButton>(*window, "toolbutton", index);
   }
   std::vector<QString> ListEntries() const {
-    return Entries(Control<QListWidget>(*window, "ExistingABList"));
+    return Entries(Control<ReferenceList>(*window, "ExistingABList"));
   }
   int SelectedRow() const {
-    const auto selected = Control<QListWidget>(*window, "ExistingABList")->selectedItems();
-    return selected.isEmpty()
-               ? -1
-               : Control<QListWidget>(*window, "ExistingABList")->row(selected.first());
+    const QList<int> selected = Control<ReferenceList>(*window, "ExistingABList")->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first();
   }
   // The window's height as the layouts reckon it: the form area below the menu bar and the
   // classic non-client height (title bar, two borders and menu bar: 46 px at 96 dpi), however

@@ -93,13 +93,13 @@ TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
 }
 
 TEST_F(LayoutTest, CancelReturnsToCollapsedAndShowsTheFirstReference) {
-  Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
+  Control<ReferenceList>(*window, "ExistingABList")->setCurrentRow(1);
   Button(3)->click();
-  Control<QListWidget>(*window, "ExistingABList")->setEnabled(false);
+  Control<ReferenceList>(*window, "ExistingABList")->setEnabled(false);
   Control<QPushButton>(*window, "CancelNew")->click();
   ExpectCollapsed();
   ExpectCentred();
-  EXPECT_TRUE(Control<QListWidget>(*window, "ExistingABList")->isEnabled());
+  EXPECT_TRUE(Control<ReferenceList>(*window, "ExistingABList")->isEnabled());
   EXPECT_EQ(SelectedRow(), 0);
 }
 
@@ -126,18 +126,18 @@ TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList
   for (const auto& into : layouts) {
     Control<QPushButton>(*window, "CancelNew")->click();
     into(*this);
-    Control<QListWidget>(*window, "ExistingABList")->setCurrentRow(1);
+    Control<ReferenceList>(*window, "ExistingABList")->setCurrentRow(1);
     Control<QLineEdit>(*window, "DisplayName")->setText(QStringLiteral("typed, not applied"));
     // As the inline new reference leaves it.
-    Control<QListWidget>(*window, "ExistingABList")->setEnabled(false);
+    Control<ReferenceList>(*window, "ExistingABList")->setEnabled(false);
     UserResize(window->width(), WindowHeight() - 20);
     ExpectCollapsed();
-    EXPECT_FALSE(Control<QListWidget>(*window, "ExistingABList")->isEnabled())
+    EXPECT_FALSE(Control<ReferenceList>(*window, "ExistingABList")->isEnabled())
         << "the snap-back leaves the list alone";
     EXPECT_EQ(SelectedRow(), 1);
     EXPECT_EQ(Control<QLineEdit>(*window, "DisplayName")->text(),
               QStringLiteral("typed, not applied"));
-    Control<QListWidget>(*window, "ExistingABList")->setEnabled(true);
+    Control<ReferenceList>(*window, "ExistingABList")->setEnabled(true);
   }
 }
 

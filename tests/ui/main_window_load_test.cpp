@@ -82,7 +82,7 @@ class FirstRunTest : public MainWindowTest {
   void WatchWizard(std::function<void(AddWizard&)> then) {
     modals.OnModal([this, then](QWidget& modal) {
       seen.windowVisible = window->isVisible();
-      seen.listCount = Control<QListWidget>(*window, "ExistingABList")->count();
+      seen.listCount = Control<ReferenceList>(*window, "ExistingABList")->count();
       seen.searchFields = Control<QComboBox>(*window, "SearchField")->count();
       seen.baseWindowHeight = State().BaseWindowHeight;
       seen.title = State().AppTitle;
@@ -181,7 +181,7 @@ TEST_F(LoadTest, ClosingSavesNothingAndEndsTheProgramAlsoWithAnEmptyList) {
   for (const bool empty : {false, true}) {
     SCOPED_TRACE(empty ? "empty list" : "with references");
     Start();
-    if (empty) Control<QListWidget>(*window, "ExistingABList")->clear();
+    if (empty) Control<ReferenceList>(*window, "ExistingABList")->clear();
     services.store.log.clear();
     EXPECT_TRUE(window->testAttribute(Qt::WA_QuitOnClose));
     window->close();

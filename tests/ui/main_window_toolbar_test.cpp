@@ -121,7 +121,8 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
        true},
       {"list",
        [](ToolbarTest& t) {
-         t.MoveOver(Control<QListWidget>(*t.window, "ExistingABList")->viewport(), QPoint(30, 10));
+         t.MoveOver(Control<ReferenceList>(*t.window, "ExistingABList")->viewport(),
+                    QPoint(30, 10));
        },
        false},
       {"timer tick",
@@ -149,13 +150,13 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
 
 TEST_F(ToolbarTest, ATipHiddenOverItsButtonReturnsOnlyAfterTheToolbarWasCrossed) {
   Hover(0);
-  MoveOver(Control<QListWidget>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
+  MoveOver(Control<ReferenceList>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
   Hover(0);
   EXPECT_FALSE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
   Hover(3);
   EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible())
       << "another button lays it out at once";
-  MoveOver(Control<QListWidget>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
+  MoveOver(Control<ReferenceList>(*window, "ExistingABList")->viewport(), QPoint(30, 10));
   MoveOver(Control<QWidget>(*window, "ToolBar"), ToolBarBackground());
   Hover(3);
   EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());

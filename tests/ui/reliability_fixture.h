@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
+#include "ui/reference_list.h"
 
 namespace corvane::testing {
 
@@ -103,7 +103,7 @@ class StoreWindowTest : public ::testing::Test {
 
   std::vector<std::string> ListEntries() const {
     std::vector<std::string> entries;
-    for (const QString& entry : Entries(Control<QListWidget>(*main, "ExistingABList"))) {
+    for (const QString& entry : Entries(Control<ReferenceList>(*main, "ExistingABList"))) {
       entries.push_back(FromQt(entry));
     }
     return entries;

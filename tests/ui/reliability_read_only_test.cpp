@@ -85,14 +85,15 @@ TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
 }
 
 TEST_P(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
-  Control<QListWidget>(*main, "ExistingABList")->setCurrentRow(1);
+  Control<ReferenceList>(*main, "ExistingABList")->setCurrentRow(1);
   AnswerYes();  // "Are you Sure?"
   main->RunCommand(1);
   DropQuestions();
   ExpectOneFailureMessage("could not be removed");
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));
-  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->selectedItems().size(), 1);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->selectedItems().first()->text(),
+  ASSERT_EQ(Control<ReferenceList>(*main, "ExistingABList")->selectedRows().size(), 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")
+                ->text(Control<ReferenceList>(*main, "ExistingABList")->selectedRows().first()),
             QStringLiteral("Suppliers"));
   EXPECT_EQ(ReferenceStore(*Reopened()).ReadKey("Suppliers", "DisplayName"), "Suppliers");
 }

@@ -39,20 +39,19 @@ struct Session {
   }
 
   int Row(const std::string& name) const {
-    const auto* list = Control<QListWidget>(*main, "ExistingABList");
+    const auto* list = Control<ReferenceList>(*main, "ExistingABList");
     for (int row = 0; row < list->count(); ++row) {
-      if (FromQt(list->item(row)->text()) == name) return row;
+      if (FromQt(list->text(row)) == name) return row;
     }
     return -1;
   }
 
   // Clicks the list entry, as the user picks a reference.
   void Select(const std::string& name) {
-    auto* list = Control<QListWidget>(*main, "ExistingABList");
+    auto* list = Control<ReferenceList>(*main, "ExistingABList");
     const int row = Row(name);
     ASSERT_GE(row, 0) << name << " is not listed";
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
     QApplication::processEvents();
     ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), name);
   }
@@ -345,7 +344,7 @@ TEST(LockedWhileRunning, AListThatCouldNotBeReadIsSaidSoAndTriedAgain) {
     }
     EXPECT_EQ(session.modals.opened, 0) << "the first-run wizard opened";
     EXPECT_EQ(session.main->ProgramEnded(), !tryAgain);
-    EXPECT_EQ(Control<QListWidget>(*session.main, "ExistingABList")->count(), tryAgain ? 2 : 0);
+    EXPECT_EQ(Control<ReferenceList>(*session.main, "ExistingABList")->count(), tryAgain ? 2 : 0);
   }
   sqlite3_close(holder);
 }

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 
 #include "isam/phonebook_builder.h"
 #include "screenshot_tour.h"
+#include "support/list_entries.h"
 #include "ui/categories_window.h"
 
 namespace {
@@ -58,15 +58,14 @@ void UseSamplePhonebook(Stage& stage, const SamplePhonebook& phonebook,
 
 // Selects the reference on the sample phonebook, wherever the store lists it.
 void SelectSampleReference(Stage& stage, MainWindow& main) {
-  const QList<QListWidgetItem*> found =
-      Find<QListWidget>(main, "ExistingABList")
-          ->findItems(QString::fromLatin1(kSampleReference), Qt::MatchExactly);
-  if (found.isEmpty()) {
+  const int found = corvane::testing::RowOf(Find<corvane::ReferenceList>(main, "ExistingABList"),
+                                            QString::fromLatin1(kSampleReference));
+  if (found < 0) {
     std::fprintf(stderr, "screens_editor: the sample reference is not listed\n");
     ++stage.failed;
     return;
   }
-  main.SelectListEntry(found.first()->listWidget()->row(found.first()));
+  main.SelectListEntry(found);
 }
 
 void Choose(Stage& stage, QComboBox* combo, const QString& text) {

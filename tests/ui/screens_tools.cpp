@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -18,6 +17,7 @@
 #include "isam/phonebook_builder.h"
 #include "platform/ini_files.h"
 #include "screenshot_tour.h"
+#include "support/list_entries.h"
 
 using corvane::MainWindow;
 using corvane::screens::Find;
@@ -65,14 +65,13 @@ CORVANE_SCENE(tools_report) {
     return corvane::ReportText(corvane::CheckReference(sources, name));
   };
   MainWindow& main = stage.Main();
-  auto* list = Find<QListWidget>(main, QStringLiteral("ExistingABList"));
-  const QList<QListWidgetItem*> club =
-      list->findItems(QStringLiteral("Address book of the club"), Qt::MatchExactly);
-  if (club.isEmpty()) {
+  auto* list = Find<corvane::ReferenceList>(main, QStringLiteral("ExistingABList"));
+  const int club = corvane::testing::RowOf(list, QStringLiteral("Address book of the club"));
+  if (club < 0) {
     ++stage.failed;
     return;
   }
-  main.SelectListEntry(list->row(club.first()));
+  main.SelectListEntry(club);
   services.modals.OnModal(
       [&](QDialog& dialog) { stage.Save(dialog, QStringLiteral("tools-report")); });
   Find<QAction>(main, QStringLiteral("mToolsTest"))->trigger();

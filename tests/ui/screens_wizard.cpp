@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 
 #include "screenshot_tour.h"
 #include "ui/add_wizard.h"
+#include "ui/reference_list.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ CORVANE_SCENE(wizard_help_walk) {
 // saves.
 CORVANE_SCENE(wizard_last_page) {
   corvane::MainWindow& main = stage.Main();
-  Find<QListWidget>(main, "ExistingABList")->clear();
+  Find<corvane::ReferenceList>(main, "ExistingABList")->clear();
   WithWizard(
       stage, [&main] { main.ShowWizard(-1); },
       [&stage](AddWizard& wizard) {

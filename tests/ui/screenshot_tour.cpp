@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/reference_list.h"
 #include "ui/twips.h"
 
 namespace corvane::screens {
@@ -109,21 +109,21 @@ CORVANE_SCENE(main_tooltip) {
 
 CORVANE_SCENE(main_editing) {
   corvane::MainWindow& main = stage.Main();
-  Find<QListWidget>(main, "ExistingABList")->setCurrentRow(0);
+  Find<corvane::ReferenceList>(main, "ExistingABList")->setCurrentRow(0);
   Find<QAbstractButton>(main, "toolbutton", 0)->click();
   stage.Save(main, QStringLiteral("main-editing"));
 }
 
 CORVANE_SCENE(main_advanced) {
   corvane::MainWindow& main = stage.Main();
-  Find<QListWidget>(main, "ExistingABList")->setCurrentRow(2);
+  Find<corvane::ReferenceList>(main, "ExistingABList")->setCurrentRow(2);
   Find<QAbstractButton>(main, "toolbutton", 3)->click();
   stage.Save(main, QStringLiteral("main-advanced"));
 }
 
 CORVANE_SCENE(main_file_menu) {
   corvane::MainWindow& main = stage.Main();
-  QWidget* list = Find<QListWidget>(main, "ExistingABList")->viewport();
+  QWidget* list = Find<corvane::ReferenceList>(main, "ExistingABList")->viewport();
   QTest::mousePress(list, Qt::RightButton, {}, QPoint(list->width() / 3, 12));
   stage.Settle();
   // The menu is a window of its own: the picture is the main window with the menu drawn

@@ -61,7 +61,7 @@ TEST_F(ToolsMenuTest, TheReportOfTheSelectedReferenceCanBeCopied) {
   const std::vector<QString> entries = ListEntries();
   window->SelectListEntry(
       static_cast<int>(std::find(entries.begin(), entries.end(), "Home") - entries.begin()));
-  auto* list = Control<QListWidget>(*window, "ExistingABList");
+  auto* list = Control<ReferenceList>(*window, "ExistingABList");
   list->setFocus();
   QString shown;
   modals.OnModal([&](QDialog& dialog) {
@@ -87,7 +87,7 @@ TEST_F(ToolsMenuTest, TheReportOfTheSelectedReferenceCanBeCopied) {
 TEST_F(ToolsMenuTest, WithoutASelectionTheTestSaysWhatToDo) {
   Store({"Office"});
   StartWithCheck();
-  Control<QListWidget>(*window, "ExistingABList")->clearSelection();
+  Control<ReferenceList>(*window, "ExistingABList")->clearSelection();
   Trigger("mToolsTest");
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].text, "Please select the reference to test in the list.");

@@ -119,7 +119,7 @@ TEST_F(WizardFinishTest, CancelWithReferencesClosesAndWritesThePreferenceAgain) 
   EXPECT_EQ(wizard->result(), QDialog::Rejected);
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes", "Yes"}));
   EXPECT_FALSE(services.store.HasSection("Address Books\\Clients"));
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 1);
 }
 
 TEST_F(WizardFinishTest, EscapeAndTheWindowCloseDoNotLeave) {
@@ -147,7 +147,7 @@ class WizardRefusedFinishTest : public WizardTest,
 TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   const RefusedCase& c = GetParam();
   if (c.referencesBefore) ListReference("Office");
-  const int listedBefore = Control<QListWidget>(*main, "ExistingABList")->count();
+  const int listedBefore = Control<ReferenceList>(*main, "ExistingABList")->count();
   Open(-1);
   WalkToPage9();
   if (!c.referencesBefore) Next();
@@ -157,7 +157,7 @@ TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   EXPECT_EQ(ShownPage(), c.pageAfter);
   EXPECT_EQ(services.state.WizardPage, c.pageAfter);
   EXPECT_EQ(Control<QPushButton>(*wizard, "NextButton")->text(), "Finish");
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), listedBefore);
   EXPECT_TRUE(services.state.CurrentReference.DisplayName.empty());
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
@@ -168,7 +168,7 @@ TEST_P(WizardRefusedFinishTest, StaysOpenAndAppendsNothing) {
   services.store.refuseWrites = false;
   Next();
   EXPECT_FALSE(wizard->isVisible());
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore + 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), listedBefore + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, WizardRefusedFinishTest,

@@ -54,8 +54,8 @@ TEST_F(WizardModalTest, HelpOpensAFreshWizardAtPageZeroThatSavesLikeAnyOther) {
   main->ShowWizard(-1);
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(main->findChildren<AddWizard*>().size(), 0) << "destroyed when closed";
-  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 2);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(1)->text(), "Help made");
+  ASSERT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 2);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->text(1), "Help made");
   EXPECT_EQ(Stored("Help made", "EmailField"), "1");
 }
 
@@ -80,7 +80,7 @@ TEST_F(WizardModalTest, NewReferenceOpensAtTheFilePageEveryTimeAfresh) {
     main->ShowWizard(5);
   }
   EXPECT_EQ(opened, 2);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 3);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 3);
 }
 
 TEST_F(WizardModalTest, ShowWizardOnAnEmptyListEndsWithTheNewNameUnselected) {
@@ -88,10 +88,10 @@ TEST_F(WizardModalTest, ShowWizardOnAnEmptyListEndsWithTheNewNameUnselected) {
     WalkToFinish(open, services.fileDialogs, QStringLiteral("Clients"));
   });
   main->ShowWizard(-1);
-  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(0)->text(), "Clients");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->currentRow(), -1);
+  ASSERT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->text(0), "Clients");
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->selectedRows().isEmpty());
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->currentRow(), -1);
 }
 
 // The real end of the program does not return; a recorded one must still hand control
@@ -102,7 +102,7 @@ TEST_F(WizardModalTest, CancelOnAnEmptyListEndsTheProgramAndReturnsToTheOpener) 
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(services.endProgramCalls, 1);
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 0);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 0);
 }
 
 TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown) {
@@ -119,9 +119,9 @@ TEST_F(WizardModalTest, FirstRunShowsTheWizardFromTheLoadBeforeTheWindowIsShown)
   EXPECT_EQ(registrationsDuringWizard, 0);
   EXPECT_FALSE(mainShownDuringWizard);
   EXPECT_FALSE(services.state.Loading);
-  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), 1);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(0)->text(), "Clients");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
+  ASSERT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->text(0), "Clients");
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->selectedRows().isEmpty());
   EXPECT_EQ(Stored("Clients", "Path"), "/data/phone/~phone.isd");
   EXPECT_EQ(services.references.ListReferences(), (std::vector<std::string>{"Clients"}));
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));

@@ -10,7 +10,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -22,6 +21,7 @@
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
 #include "ui/main_window.h"
+#include "ui/reference_list.h"
 
 namespace corvane::testing {
 
@@ -39,7 +39,7 @@ class WizardTest : public ::testing::Test {
   // A reference in the store and in the main window's list, as the load would list it.
   void ListReference(const std::string& name) {
     services.AddReference(name);
-    Control<QListWidget>(*main, "ExistingABList")->addItem(QString::fromStdString(name));
+    Control<ReferenceList>(*main, "ExistingABList")->Names().Append(QString::fromStdString(name));
   }
 
   AddWizard& Open(int16_t startPage) {

@@ -63,7 +63,7 @@ class WizardWalkToEndTest : public WizardTest, public ::testing::WithParamInterf
 
 TEST_P(WizardWalkToEndTest, WalksFromPageZeroToFinish) {
   if (GetParam().referencesBefore) ListReference("Office");
-  const int listedBefore = Control<QListWidget>(*main, "ExistingABList")->count();
+  const int listedBefore = Control<ReferenceList>(*main, "ExistingABList")->count();
   Open(-1);
   std::vector<int> pages{ShownPage()};
   while (ShownPage() != 5) {
@@ -100,9 +100,9 @@ TEST_P(WizardWalkToEndTest, WalksFromPageZeroToFinish) {
 
   EXPECT_EQ(Stored("Clients", "Path"), "/data/phone/~phone.isd");
   EXPECT_EQ(Stored("Clients", "EmailField"), "2");
-  ASSERT_EQ(Control<QListWidget>(*main, "ExistingABList")->count(), listedBefore + 1);
-  EXPECT_EQ(Control<QListWidget>(*main, "ExistingABList")->item(listedBefore)->text(), "Clients");
-  EXPECT_TRUE(Control<QListWidget>(*main, "ExistingABList")->selectedItems().isEmpty());
+  ASSERT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), listedBefore + 1);
+  EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->text(listedBefore), "Clients");
+  EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->selectedRows().isEmpty());
   EXPECT_EQ(PreferenceWrites(), (std::vector<std::string>{"Yes"}));
 }
 

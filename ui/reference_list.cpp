@@ -1,0 +1,191 @@
+#include "ui/reference_list.h"
+
+#include <QLatin1StringView>
+#include <algorithm>
+#include <utility>
+
+#include "platform/qt/text_codec.h"
+
+namespace corvane {
+
+namespace {
+
+// A core text of bytes below 128 reads as the same characters in every encoding the core
+// uses, one character per byte: it can be compared as Latin-1 without being converted.
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+ReferenceNames::ReferenceNames(QObject* parent) : QAbstractListModel(parent) {}
+
+void ReferenceNames::Assign(std::vector<std::string> names) {
+  if (!names_.empty()) Clear();
+  if (names.empty()) return;
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(names.size()) - 1);
+  names_ = std::move(names);
+  endInsertRows();
+}
+
+void ReferenceNames::Append(const QString& name) {
+  Entry entry{FromQt(name), std::nullopt};
+  if (ToQt(entry.core) != name) entry.shown = name;
+  Insert(Count(), std::move(entry));
+}
+
+ReferenceNames::Entry ReferenceNames::Take(int row) {
+  Entry entry;
+  if (row < 0 || row >= Count()) return entry;
+  beginRemoveRows(QModelIndex(), row, row);
+  entry.core = std::move(names_[static_cast<std::size_t>(row)]);
+  names_.erase(names_.begin() + row);
+  if (!shown_.empty()) {
+    std::map<int, QString> moved;
+    for (auto& [at, text] : shown_) {
+      if (at == row) {
+        entry.shown = std::move(text);
+      } else {
+        moved.emplace(at < row ? at : at - 1, std::move(text));
+      }
+    }
+    shown_ = std::move(moved);
+  }
+  endRemoveRows();
+  return entry;
+}
+
+void ReferenceNames::Insert(int row, Entry entry) {
+  row = std::clamp(row, 0, Count());
+  beginInsertRows(QModelIndex(), row, row);
+  names_.insert(names_.begin() + row, std::move(entry.core));
+  if (!shown_.empty()) {
+    std::map<int, QString> moved;
+    for (auto& [at, text] : shown_) moved.emplace(at < row ? at : at + 1, std::move(text));
+    shown_ = std::move(moved);
+  }
+  if (entry.shown) shown_.emplace(row, std::move(*entry.shown));
+  endInsertRows();
+}
+
+void ReferenceNames::Clear() {
+  beginResetModel();
+  names_.clear();
+  shown_.clear();
+  endResetModel();
+}
+
+QString ReferenceNames::Text(int row) const {
+  if (row < 0 || row >= Count()) return QString();
+  if (!shown_.empty()) {
+    if (const auto found = shown_.find(row); found != shown_.end()) return found->second;
+  }
+  return ToQt(names_[static_cast<std::size_t>(row)]);
+}
+
+QStringList ReferenceNames::Texts() const {
+  QStringList texts;
+  texts.reserve(Count());
+  for (int row = 0; row < Count(); ++row) texts.append(Text(row));
+  return texts;
+}
+
+int ReferenceNames::FindListed(const QString& name) const {
+  // Letter case folds one character to one, so an entry of another length never matches;
+  // for an ASCII entry the byte count is that length, and nearly every entry of a long list
+  // is decided by it without a conversion.
+  int found = -1;
+  for (std::size_t row = 0; row < names_.size(); ++row) {
+    const std::string& entry = names_[row];
+    bool same = false;
+    bool sameIgnoringCase = false;
+    if (IsAscii(entry) && (shown_.empty() || !shown_.count(static_cast<int>(row)))) {
+      if (static_cast<qsizetype>(entry.size()) != name.size()) continue;
+      const QLatin1StringView text(entry.data(), static_cast<qsizetype>(entry.size()));
+      same = name == text;
+      sameIgnoringCase = !same && found < 0 && name.compare(text, Qt::CaseInsensitive) == 0;
+    } else {
+      const QString text = Text(static_cast<int>(row));
+      same = text == name;
+      sameIgnoringCase = !same && found < 0 && text.size() == name.size() &&
+                         text.compare(name, Qt::CaseInsensitive) == 0;
+    }
+    if (same) return static_cast<int>(row);
+    if (sameIgnoringCase) found = static_cast<int>(row);
+  }
+  return found;
+}
+
+int ReferenceNames::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : Count();
+}
+
+QModelIndex ReferenceNames::index(int row, int column, const QModelIndex& parent) const {
+  // The view asks for every row when it lays the list out: a bounds check, nothing more.
+  if (row < 0 || row >= Count() || column != 0 || parent.isValid()) return QModelIndex();
+  return createIndex(row, 0);
+}
+
+QVariant ReferenceNames::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= Count()) return QVariant();
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
+  return Text(index.row());
+}
+
+Qt::ItemFlags ReferenceNames::flags(const QModelIndex& index) const {
+  // The flags a list box entry has always had; outside the entries, drops.
+  if (!index.isValid() || index.row() >= Count()) return Qt::ItemIsDropEnabled;
+  return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+}
+
+ReferenceList::ReferenceList(QWidget* parent)
+    : QListView(parent), names_(new ReferenceNames(this)) {
+  setModel(names_);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Every entry is one line in the list's own font: the first one's height stands for all,
+  // so that the list need not measure each of them before it is first shown.
+  setUniformItemSizes(true);
+}
+
+int ReferenceList::currentRow() const { return currentIndex().row(); }
+
+void ReferenceList::setCurrentRow(int row) {
+  QItemSelectionModel::SelectionFlags command = QItemSelectionModel::SelectCurrent;
+  if (selectionMode() == QAbstractItemView::SingleSelection) {
+    command = QItemSelectionModel::ClearAndSelect;
+  } else if (selectionMode() == QAbstractItemView::NoSelection) {
+    command = QItemSelectionModel::NoUpdate;
+  }
+  setCurrentRow(row, command);
+}
+
+void ReferenceList::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command) {
+  selectionModel()->setCurrentIndex(names_->index(row), command);
+}
+
+QList<int> ReferenceList::selectedRows() const {
+  QList<int> rows;
+  for (const QModelIndex& index : selectionModel()->selectedIndexes()) rows.append(index.row());
+  return rows;
+}
+
+int ReferenceList::selectedRow() const {
+  const QModelIndexList selected = selectionModel()->selectedIndexes();
+  return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+QRect ReferenceList::rowRect(int row) const { return visualRect(names_->index(row)); }
+
+void ReferenceList::selectionChanged(const QItemSelection& selected,
+                                     const QItemSelection& deselected) {
+  QListView::selectionChanged(selected, deselected);
+  emit itemSelectionChanged();
+}
+
+void ReferenceList::clear() {
+  selectionModel()->clear();
+  names_->Clear();
+}
+
+}  // namespace corvane
