@@ -92,15 +92,19 @@ ReferenceSettings ReferenceStore::ReadReference(const std::string& name) const {
 }
 
 std::vector<std::string> ReferenceStore::ListReferences() const {
+  std::vector<std::string> names;
+  VisitReferences([&](std::string_view name) { names.emplace_back(name); });
+  return names;
+}
+
+void ReferenceStore::VisitReferences(const std::function<void(std::string_view)>& visit) const {
   // Enumeration first, then each name's Path, as the provider's listing does; the store
   // may hand over both at once.
-  std::vector<std::string> names;
   store_.VisitSubsectionsWithValue(kApplication, kAddressBooks, kPath, "",
                                    [&](std::string_view name, std::string_view path) {
-                                     if (PathNamesPhonebook(path)) names.emplace_back(name);
+                                     if (PathNamesPhonebook(path)) visit(name);
                                    });
   ThrowIfReadFailed();
-  return names;
 }
 
 std::vector<std::string> ReferenceStore::ListSections() const {

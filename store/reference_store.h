@@ -4,7 +4,9 @@
 // "Address Books\<name>" per reference with ten text values, plus Corvane's two preferences.
 // Every read goes to the store and every change is written at once; nothing is cached.
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/settings_store.h"
@@ -90,6 +92,10 @@ class ReferenceStore {
   // StoreError, with the store's Problem(), when the listing could not be read whole (another
   // program keeps the store locked, a read failed): a short list is never handed on.
   std::vector<std::string> ListReferences() const;
+  // The same names, each handed to visit as it is read (the text lasts for the call only),
+  // so that a long list is copied once, where the caller keeps it. Throws as ListReferences
+  // once the listing ended short; the names visited until then are not the store's list.
+  void VisitReferences(const std::function<void(std::string_view name)>& visit) const;
   // Every section below "Address Books", in enumeration order; throws as ListReferences.
   std::vector<std::string> ListSections() const;
 

@@ -343,10 +343,11 @@ void MainWindow::Load() {
 bool MainWindow::LoadAllABs() {
   // A list that could not be read whole is not shown: a short or empty one would pass for
   // the store's, and an empty one would start the first-run wizard.
-  std::vector<std::string> names;
+  ReferenceNames::Listing names;
   for (;;) {
     try {
-      names = services_.references.ListReferences();
+      names = {};
+      services_.references.VisitReferences([&](std::string_view name) { names.Add(name); });
       break;
     } catch (const StoreError& error) {
       const QString text =
@@ -362,8 +363,8 @@ bool MainWindow::LoadAllABs() {
       }
     }
   }
-  // All names in one insertion, as the store hands them over: the view takes them in one
-  // step and converts only the entries it shows.
+  // All names in one insertion, in one buffer: the view takes them in one step and
+  // converts only the entries it shows.
   ExistingABList->Names().Assign(std::move(names));
   return true;
 }

@@ -12,7 +12,7 @@ namespace {
 
 // A core text of bytes below 128 reads as the same characters in every encoding the core
 // uses, one character per byte: it can be compared as Latin-1 without being converted.
-bool IsAscii(const std::string& text) {
+bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -21,12 +21,25 @@ bool IsAscii(const std::string& text) {
 
 ReferenceNames::ReferenceNames(QObject* parent) : QAbstractListModel(parent) {}
 
-void ReferenceNames::Assign(std::vector<std::string> names) {
-  if (!names_.empty()) Clear();
-  if (names.empty()) return;
-  beginInsertRows(QModelIndex(), 0, static_cast<int>(names.size()) - 1);
-  names_ = std::move(names);
+void ReferenceNames::Assign(Listing names) {
+  if (Count() > 0) Clear();
+  if (names.ends_.empty()) return;
+  beginInsertRows(QModelIndex(), 0, static_cast<int>(names.ends_.size()) - 1);
+  bytes_ = std::move(names.bytes_);
+  ends_ = std::move(names.ends_);
   endInsertRows();
+}
+
+void ReferenceNames::Assign(const std::vector<std::string>& names) {
+  Listing listing;
+  for (const std::string& name : names) listing.Add(name);
+  Assign(std::move(listing));
+}
+
+std::string_view ReferenceNames::Core(int row) const {
+  const std::size_t at = static_cast<std::size_t>(row);
+  const std::size_t begin = at == 0 ? 0 : ends_[at - 1];
+  return std::string_view(bytes_).substr(begin, ends_[at] - begin);
 }
 
 void ReferenceNames::Append(const QString& name) {
@@ -39,8 +52,12 @@ ReferenceNames::Entry ReferenceNames::Take(int row) {
   Entry entry;
   if (row < 0 || row >= Count()) return entry;
   beginRemoveRows(QModelIndex(), row, row);
-  entry.core = std::move(names_[static_cast<std::size_t>(row)]);
-  names_.erase(names_.begin() + row);
+  const std::string_view core = Core(row);
+  entry.core = std::string(core);
+  const std::size_t begin = static_cast<std::size_t>(core.data() - bytes_.data());
+  bytes_.erase(begin, core.size());
+  ends_.erase(ends_.begin() + row);
+  for (auto end = ends_.begin() + row; end != ends_.end(); ++end) *end -= entry.core.size();
   if (!shown_.empty()) {
     std::map<int, QString> moved;
     for (auto& [at, text] : shown_) {
@@ -59,7 +76,10 @@ ReferenceNames::Entry ReferenceNames::Take(int row) {
 void ReferenceNames::Insert(int row, Entry entry) {
   row = std::clamp(row, 0, Count());
   beginInsertRows(QModelIndex(), row, row);
-  names_.insert(names_.begin() + row, std::move(entry.core));
+  const std::size_t begin = row == 0 ? 0 : ends_[static_cast<std::size_t>(row) - 1];
+  bytes_.insert(begin, entry.core);
+  ends_.insert(ends_.begin() + row, begin);
+  for (auto end = ends_.begin() + row; end != ends_.end(); ++end) *end += entry.core.size();
   if (!shown_.empty()) {
     std::map<int, QString> moved;
     for (auto& [at, text] : shown_) moved.emplace(at < row ? at : at + 1, std::move(text));
@@ -71,7 +91,8 @@ void ReferenceNames::Insert(int row, Entry entry) {
 
 void ReferenceNames::Clear() {
   beginResetModel();
-  names_.clear();
+  bytes_.clear();
+  ends_.clear();
   shown_.clear();
   endResetModel();
 }
@@ -81,7 +102,7 @@ QString ReferenceNames::Text(int row) const {
   if (!shown_.empty()) {
     if (const auto found = shown_.find(row); found != shown_.end()) return found->second;
   }
-  return ToQt(names_[static_cast<std::size_t>(row)]);
+  return ToQt(std::string(Core(row)));
 }
 
 QStringList ReferenceNames::Texts() const {
@@ -96,23 +117,23 @@ int ReferenceNames::FindListed(const QString& name) const {
   // for an ASCII entry the byte count is that length, and nearly every entry of a long list
   // is decided by it without a conversion.
   int found = -1;
-  for (std::size_t row = 0; row < names_.size(); ++row) {
-    const std::string& entry = names_[row];
+  for (int row = 0; row < Count(); ++row) {
+    const std::string_view entry = Core(row);
     bool same = false;
     bool sameIgnoringCase = false;
-    if (IsAscii(entry) && (shown_.empty() || !shown_.count(static_cast<int>(row)))) {
+    if (IsAscii(entry) && (shown_.empty() || !shown_.count(row))) {
       if (static_cast<qsizetype>(entry.size()) != name.size()) continue;
       const QLatin1StringView text(entry.data(), static_cast<qsizetype>(entry.size()));
       same = name == text;
       sameIgnoringCase = !same && found < 0 && name.compare(text, Qt::CaseInsensitive) == 0;
     } else {
-      const QString text = Text(static_cast<int>(row));
+      const QString text = Text(row);
       same = text == name;
       sameIgnoringCase = !same && found < 0 && text.size() == name.size() &&
                          text.compare(name, Qt::CaseInsensitive) == 0;
     }
-    if (same) return static_cast<int>(row);
-    if (sameIgnoringCase) found = static_cast<int>(row);
+    if (same) return row;
+    if (sameIgnoringCase) found = row;
   }
   return found;
 }

@@ -3,10 +3,10 @@
 // The main window's list of references: the names in the store's order, kept as the store
 // hands them over, and the view that shows them.
 //
-// A store may hold a hundred thousand references. The names stay in their core form (one
-// short string each) and become QStrings only when the view draws or reads an entry, so the
-// start makes no per-entry object, and appending one entry or finding a typed name does not
-// walk separately allocated items.
+// A store may hold a hundred thousand references. The names stay in their core form, all in
+// one buffer as the store hands them over, and become QStrings only when the view draws or
+// reads an entry: the start makes no object per entry, and finding a typed name walks one
+// block of memory instead of separately allocated items.
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -35,14 +36,29 @@ class ReferenceNames : public QAbstractListModel {
     std::optional<QString> shown;
   };
 
+  // Names gathered for Assign, in list order: the bytes of all of them in one buffer.
+  class Listing {
+   public:
+    void Add(std::string_view name) {
+      bytes_.append(name);
+      ends_.push_back(bytes_.size());
+    }
+
+   private:
+    friend class ReferenceNames;
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
+  };
+
   // The store's listing, in its order.
-  void Assign(std::vector<std::string> names);
+  void Assign(Listing names);
+  void Assign(const std::vector<std::string>& names);
   void Append(const QString& name);
   Entry Take(int row);
   void Insert(int row, Entry entry);
   void Clear();
 
-  int Count() const { return static_cast<int>(names_.size()); }
+  int Count() const { return static_cast<int>(ends_.size()); }
   QString Text(int row) const;
   QStringList Texts() const;
   // The row whose entry name would overwrite, as ListedRow finds it among the entries'
@@ -57,7 +73,11 @@ class ReferenceNames : public QAbstractListModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  std::vector<std::string> names_;
+  std::string_view Core(int row) const;
+
+  // Entry row's core text is bytes_[ends_[row - 1], ends_[row]).
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
   // By row, the shown texts of the entries that have one (see Entry).
   std::map<int, QString> shown_;
 };
