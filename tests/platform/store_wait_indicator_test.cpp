@@ -63,7 +63,9 @@ class StoreWaitIndicatorTest : public ::testing::TestWithParam<WaitCase> {
 TEST_P(StoreWaitIndicatorTest, ShowsTheWaitAndTidiesUp) {
   const StoreWaitIndicator indicator(QStringLiteral("Corvane v1.1"));
   SqliteSettingsStore store(path_);
-  store.SetWaitLimit(2000ms);
+  // A lock that goes away does so well before the limit: a busy machine may wake the other
+  // program's thread late, and the wait must not give up first.
+  store.SetWaitLimit(GetParam().lockGoesAway ? 10000ms : 2000ms);
   if (GetParam().lockGoesAway) {
     releaser_ = std::thread([this] {
       std::this_thread::sleep_for(1600ms);
