@@ -188,8 +188,13 @@ class WinePrefix {
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);
 
-    Wait({"wineserver", "-p"});
     if (Wait({"wineboot", "-i"}) != 0) Fail("wineboot could not make a prefix");
+    // The server that made the prefix leaves a few seconds after its last program, and every
+    // start after such a pause would pay for a new server and the prefix's own programs. A
+    // running server cannot be made to stay, and a missing prefix has none: the server is
+    // started again, to stay, once the prefix is there and the first server has left.
+    Wait({"wineserver", "-w"});
+    if (Wait({"wineserver", "-p"}) != 0) Fail("the Wine server could not be started to stay");
     const fs::path file = root / "references.reg";
     WriteReferences(file);
     std::string windowsPath = "Z:" + file.string();
