@@ -74,22 +74,14 @@ LONG OpenLevels(const std::vector<std::string>& levels, std::size_t count, REGSA
   return ERROR_SUCCESS;
 }
 
-}  // namespace
-
-std::string RegistrySettingsStore::ReadValue(const std::string& application,
-                                             const std::string& section, const std::string& key,
-                                             const std::string& defaultValue) const {
-  if (!NamesProblem(application, section, key).empty()) return defaultValue;
-  const std::vector<std::string> levels = Levels(application, section);
-  Key handle;
-  if (OpenLevels(levels, levels.size(), KEY_QUERY_VALUE, false, handle) != ERROR_SUCCESS) {
-    return defaultValue;
-  }
+// The text of the value named key in an open key, or defaultValue when it is missing or not
+// a text.
+std::string QueryText(HKEY handle, const std::string& key, const std::string& defaultValue) {
   std::string data(256, '\0');
   for (;;) {
     DWORD type = 0;
     DWORD size = static_cast<DWORD>(data.size());
-    const LONG result = RegQueryValueExA(handle.get(), key.c_str(), nullptr, &type,
+    const LONG result = RegQueryValueExA(handle, key.c_str(), nullptr, &type,
                                          reinterpret_cast<BYTE*>(data.data()), &size);
     if (result == ERROR_MORE_DATA) {
       data.resize(size + 1);
@@ -102,6 +94,20 @@ std::string RegistrySettingsStore::ReadValue(const std::string& application,
     if (end != std::string::npos) data.resize(end);
     return data;
   }
+}
+
+}  // namespace
+
+std::string RegistrySettingsStore::ReadValue(const std::string& application,
+                                             const std::string& section, const std::string& key,
+                                             const std::string& defaultValue) const {
+  if (!NamesProblem(application, section, key).empty()) return defaultValue;
+  const std::vector<std::string> levels = Levels(application, section);
+  Key handle;
+  if (OpenLevels(levels, levels.size(), KEY_QUERY_VALUE, false, handle) != ERROR_SUCCESS) {
+    return defaultValue;
+  }
+  return QueryText(handle.get(), key, defaultValue);
 }
 
 void RegistrySettingsStore::WriteValue(const std::string& application, const std::string& section,
@@ -174,6 +180,31 @@ std::vector<std::string> RegistrySettingsStore::ListSubsections(const std::strin
   }
   RegCloseKey(handle);
   return names;
+}
+
+// The names as ListSubsections gives them, and each one's value read as ReadValue reads it,
+// but from the section opened once: one opening of the name's own key per value instead of
+// one per level of the whole path, each of which is a round trip to the Wine server.
+void RegistrySettingsStore::VisitSubsectionsWithValue(
+    const std::string& application, const std::string& section, const std::string& key,
+    const std::string& defaultValue,
+    const std::function<void(std::string_view name, std::string_view value)>& visit) const {
+  const std::vector<std::string> names = ListSubsections(application, section);
+  if (names.empty()) return;
+  const std::vector<std::string> levels = Levels(application, section);
+  Key parent;
+  const bool opened =
+      OpenLevels(levels, levels.size(), KEY_ENUMERATE_SUB_KEYS, false, parent) == ERROR_SUCCESS;
+  for (const std::string& name : names) {
+    std::string value = defaultValue;
+    HKEY child = nullptr;
+    if (opened && NamesProblem(application, section + "\\" + name, key).empty() &&
+        RegOpenKeyExA(parent.get(), name.c_str(), 0, KEY_QUERY_VALUE, &child) == ERROR_SUCCESS) {
+      const Key own(child);
+      value = QueryText(own.get(), key, defaultValue);
+    }
+    visit(name, value);
+  }
 }
 
 std::unique_ptr<SettingsStore> OpenUserSettingsStore() {

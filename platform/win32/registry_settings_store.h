@@ -5,7 +5,9 @@
 // + section, every value a REG_SZ. Texts are the ANSI code page's bytes (the registry's
 // single-byte routines).
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/settings_store.h"
@@ -26,6 +28,11 @@ class RegistrySettingsStore final : public SettingsStore {
   void DeleteSection(const std::string& application, const std::string& section) override;
   std::vector<std::string> ListSubsections(const std::string& application,
                                            const std::string& section) const override;
+  void VisitSubsectionsWithValue(
+      const std::string& application, const std::string& section, const std::string& key,
+      const std::string& defaultValue,
+      const std::function<void(std::string_view name, std::string_view value)>& visit)
+      const override;
 };
 
 }  // namespace corvane

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/win32/registry_settings_store.h"
 
@@ -67,6 +70,67 @@ TEST(RegistryStore, ARefusedWriteIsAnErrorNamingTheKey) {
                                         application + "\\Main"))
         << error.what();
   }
+  RegDeleteTreeA(HKEY_CURRENT_USER,
+                 (std::string(kRegistrySettingsRoot) + "\\" + application).c_str());
+}
+
+// The listing with values reads each child from the section opened once; it must give what
+// ListSubsections and a ReadValue per name give: every child once, in the registry's order,
+// with exactly that child's text, and the default where the value is missing, is no text or
+// is the wrong key's.
+TEST(RegistryStore, SubsectionsWithValueMatchListAndRead) {
+  RegistrySettingsStore store;
+  const std::string application = "Corvane Visit " + std::to_string(GetCurrentProcessId());
+  const std::string longPath(700, 'p');
+  struct Child {
+    const char* section;
+    std::string path;
+  };
+  const Child children[] = {{"Address Books\\Alpha", "path 1"},
+                            {"Address Books\\alpha two", "path 2"},
+                            {"Address Books\\Alpha\\Deeper", "deeper"},
+                            {"Address Books\\Bare\\Child", "child only"},
+                            {"Address Books\\Gamma]", ""},
+                            {"Address Books\\Long", longPath},
+                            {"Address Books]", "beside"},
+                            {"Address Booksx\\Other", "other"}};
+  for (const Child& child : children)
+    store.WriteValue(application, child.section, "Path", child.path);
+  store.WriteValue(application, "Address Books\\NoPath", "DisplayName", "NoPath");
+  store.WriteValue(application, "Address Books\\Number", "DisplayName", "Number");
+  HKEY number = nullptr;
+  const std::string numberKey =
+      std::string(kRegistrySettingsRoot) + "\\" + application + "\\Address Books\\Number";
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, numberKey.c_str(), 0, KEY_SET_VALUE, &number),
+            ERROR_SUCCESS);
+  const DWORD seven = 7;
+  RegSetValueExA(number, "Path", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), sizeof seven);
+  RegCloseKey(number);
+
+  using Seen = std::vector<std::pair<std::string, std::string>>;
+  auto collect = [&](bool fromOneOpening, const std::string& section) {
+    Seen seen;
+    auto visit = [&](std::string_view name, std::string_view value) {
+      seen.emplace_back(name, value);
+    };
+    if (fromOneOpening) {
+      store.VisitSubsectionsWithValue(application, section, "PATH", "<none>", visit);
+    } else {
+      store.SettingsStore::VisitSubsectionsWithValue(application, section, "PATH", "<none>", visit);
+    }
+    return seen;
+  };
+  const Seen expected = collect(false, "address books");
+  EXPECT_EQ(collect(true, "address books"), expected);
+  EXPECT_EQ(expected, (Seen{{"Alpha", "path 1"},
+                            {"alpha two", "path 2"},
+                            {"Bare", "<none>"},
+                            {"Gamma]", ""},
+                            {"Long", longPath},
+                            {"NoPath", "<none>"},
+                            {"Number", "<none>"}}));
+  EXPECT_TRUE(collect(true, "Address Books\\Missing").empty());
+
   RegDeleteTreeA(HKEY_CURRENT_USER,
                  (std::string(kRegistrySettingsRoot) + "\\" + application).c_str());
 }
