@@ -11,10 +11,13 @@
 #include <windows.h>
 // windows.h first
 #include <psapi.h>
+#else
+#include <xcb/xcb.h>
 #endif
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +47,28 @@ inline double PeakResidentMB() {
   }
   std::fclose(status);
   return kilobytes / 1024.0;
+#endif
+}
+
+// Returns once the display has what the windows have flushed, without running anything the
+// program has queued meanwhile. Qt's own sync() runs the queued work first: work that a
+// program puts off until its window is on the screen would count as part of drawing it.
+inline void WaitForDisplay() {
+#ifdef _WIN32
+  // Windows has drawn on the flush. Wine hands a window's picture to its X server when the
+  // program looks for a message and none is there: a look for one that nothing sends.
+  GdiFlush();
+  MSG message;
+  constexpr UINT kNeverSent = WM_APP + 0x3FFF;
+  PeekMessageW(&message, reinterpret_cast<HWND>(-1), kNeverSent, kNeverSent, PM_NOREMOVE);
+#else
+  // The X server has done everything that was sent before it answers a request.
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return;
+  }
+  QGuiApplication::sync();
 #endif
 }
 
@@ -82,8 +107,7 @@ class PaintWatch : public QObject {
         watched_(static_cast<QWidget*>(watched)->window())) {
       armed_ = false;
       QTimer::singleShot(0, this, [this] {
-        // The display server has drawn what was flushed once it answers.
-        QGuiApplication::sync();
+        WaitForDisplay();
         if (done_) done_();
       });
     }
