@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
+  corvane::ListingAhead ahead(*settings);
   QApplication app(argc, argv);
   corvane::PrepareApplication(app);
   // Window managers and Wayland compositors match the window to the installed desktop entry,
@@ -41,7 +43,6 @@ int main(int argc, char** argv) {
 
   // Shows any wait for another program's lock on the store, from the first read on.
   const corvane::StoreWaitIndicator waitIndicator(QString::fromLatin1(corvane::kAppTitle));
-  std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
   // A store that another program keeps locked is neither read past the lock nor taken for
   // an empty one: the user waits, tries again or leaves.
   for (std::string problem = settings->Problem(); !problem.empty(); problem = settings->Problem()) {
@@ -56,5 +57,5 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  return corvane::RunProgram(app, *settings, [] { std::exit(0); });
+  return corvane::RunProgram(app, *settings, ahead, [] { std::exit(0); });
 }

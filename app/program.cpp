@@ -17,12 +17,39 @@
 
 namespace corvane {
 
+ListingAhead::ListingAhead(const SettingsStore& settings) : reader_(settings.OpenReaderAhead()) {
+  if (reader_) thread_ = std::thread([this] { Run(); });
+}
+
+ListingAhead::~ListingAhead() {
+  if (thread_.joinable()) thread_.join();
+}
+
+std::optional<ReferenceNames::Listing> ListingAhead::Take() {
+  if (!thread_.joinable()) return std::nullopt;
+  thread_.join();
+  if (!listed_) return std::nullopt;
+  return std::move(listing_);
+}
+
+void ListingAhead::Run() {
+  try {
+    ReferenceStore(*reader_).VisitReferences([this](std::string_view name) { listing_.Add(name); });
+    listed_ = true;
+  } catch (...) {
+    listing_ = {};
+  }
+  // Closed on the thread that used it.
+  reader_.reset();
+}
+
 void PrepareApplication(QApplication& app) {
   QApplication::setApplicationName(QStringLiteral("corvane"));
   ApplyClassicLook(app);
 }
 
-int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()> endProgram,
+int RunProgram(QApplication& app, SettingsStore& settings, ListingAhead& ahead,
+               std::function<void()> endProgram,
                const std::function<void(MainWindow&)>& windowCreated) {
   ReferenceStore references(settings);
   AppState state;
@@ -50,7 +77,8 @@ int RunProgram(QApplication& app, SettingsStore& settings, std::function<void()>
                             const ReportSources sources{references, *isam, DescribeIsamLibrary(),
                                                         accessText, *ini,  SystemDirectory()};
                             return ReportText(CheckReference(sources, name));
-                          }};
+                          },
+                          [&] { return ahead.Take(); }};
   MainWindow window(services);
   if (windowCreated) windowCreated(window);
   window.Load();

@@ -106,18 +106,19 @@ int main(int argc, char** argv) {
   const int reportFd = std::atoi(argv[2]);
   const std::string storePath = argv[3];
 
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  corvane::PrepareApplication(app);
 #ifdef _WIN32
   // The registry of the Wine prefix the benchmark made.
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
 #else
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
 #endif
+  corvane::ListingAhead ahead(*settings);
+  int qtArgc = 1;
+  QApplication app(qtArgc, argv);
+  corvane::PrepareApplication(app);
   if (!settings->Problem().empty()) return 4;
   return corvane::RunProgram(
-      app, *settings, [] { _exit(5); },
+      app, *settings, ahead, [] { _exit(5); },
       [&](corvane::MainWindow& window) {
         QWidget* main = &window;
         if (mode == "start") {

@@ -74,6 +74,12 @@ class SettingsStore {
   // True when the store cannot be used, or the last read failed, only because another
   // program keeps it locked: trying again later may succeed.
   virtual bool Locked() const { return false; }
+
+  // A second connection to the same store, for one long read made ahead on another thread
+  // while this one is in use: it never waits for another program's lock (a locked store
+  // fails at once, as its Problem() then says) and tells no wait observer. Nothing where the
+  // store has none, or where no read of it takes long enough to pay for a second connection.
+  virtual std::unique_ptr<SettingsStore> OpenReaderAhead() const { return nullptr; }
 };
 
 // A store waiting for another program to release it, for the user to see: Began when a wait

@@ -344,6 +344,12 @@ bool MainWindow::LoadAllABs() {
   // A list that could not be read whole is not shown: a short or empty one would pass for
   // the store's, and an empty one would start the first-run wizard.
   ReferenceNames::Listing names;
+  std::optional<ReferenceNames::Listing> ahead;
+  if (services_.listedAhead) ahead = services_.listedAhead();
+  if (ahead) {
+    ExistingABList->Names().Assign(std::move(*ahead));
+    return true;
+  }
   for (;;) {
     try {
       names = {};

@@ -5,6 +5,7 @@
 // real ones; tests hand in scripted ones.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QDialog;
@@ -14,6 +15,7 @@ class QDialog;
 #include "platform/qt/dialogs.h"
 #include "store/reference_store.h"
 #include "ui/app_state.h"
+#include "ui/reference_list.h"
 
 namespace corvane {
 
@@ -37,6 +39,9 @@ struct WindowServices {
   // The Tools menu's test of a reference: the check's report, as text, for the stored
   // reference of that name. Empty: the menu says that no test is available.
   std::function<std::string(const std::string& name)> checkReference;
+  // The references listed ahead, on another thread while the window was being built; once,
+  // and nothing when they could not be read that way. Empty: the load lists them itself.
+  std::function<std::optional<ReferenceNames::Listing>()> listedAhead;
 };
 
 }  // namespace corvane

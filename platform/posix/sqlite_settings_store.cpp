@@ -332,7 +332,9 @@ bool SqliteSettingsStore::Open(int flags, bool immutable) const {
     return false;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_handler(db_, &SqliteSettingsStore::OnBusy, const_cast<SqliteSettingsStore*>(this));
+  if (!quiet_) {
+    sqlite3_busy_handler(db_, &SqliteSettingsStore::OnBusy, const_cast<SqliteSettingsStore*>(this));
+  }
   problem_ = Validate();
   if (!problem_.empty()) {
     Close();
@@ -678,6 +680,17 @@ std::string SqliteSettingsStore::Problem() const {
   // A store that could not be opened stays closed, so the next call tries again.
   OpenForReading();
   return problem_.empty() ? readProblem_ : problem_;
+}
+
+std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenReaderAhead() const {
+  struct stat info {};
+  if (stat(path_.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) < readAheadFrom_) {
+    return nullptr;
+  }
+  auto reader = std::make_unique<SqliteSettingsStore>(path_);
+  reader->quiet_ = true;
+  return reader;
 }
 
 std::string DefaultSettingsStorePath() { return UserStoreLocation().path; }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,12 +46,16 @@ class SqliteSettingsStore final : public SettingsStore {
   void WriteGroup(const std::function<void()>& work) override;
   std::string Problem() const override;
   bool Locked() const override;
+  // Only for a file of at least SetReadAheadFrom's bytes (8 MiB unless set: some 6,000
+  // references, whose listing takes a few milliseconds).
+  std::unique_ptr<SettingsStore> OpenReaderAhead() const override;
 
   const std::string& Path() const { return path_; }
 
   // How long one call waits for another program's lock before it fails (10 s unless set); a
   // call within half a second of one that gave up looks only once more.
   void SetWaitLimit(std::chrono::milliseconds limit) { waitLimit_ = limit; }
+  void SetReadAheadFrom(std::uintmax_t bytes) { readAheadFrom_ = bytes; }
 
  private:
   enum Statement {
@@ -101,6 +106,9 @@ class SqliteSettingsStore final : public SettingsStore {
   mutable int openCode_ = 0;         // SQLite's code for the last open that failed
   mutable int readCode_ = 0;         // SQLite's code for the last read that failed
   std::chrono::milliseconds waitLimit_{10000};
+  std::uintmax_t readAheadFrom_ = 8u << 20;
+  // A reader ahead's: no busy handler, so no wait and nobody told.
+  bool quiet_ = false;
   mutable int scopeDepth_ = 0;
   mutable std::optional<std::chrono::steady_clock::time_point> waitBegan_;
   mutable std::optional<std::chrono::steady_clock::time_point> gaveUpAt_;  // the last give-up

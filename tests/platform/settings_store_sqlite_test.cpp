@@ -675,5 +675,57 @@ TEST(SqliteStore, AReadThatMeetsAnotherProgramsLockSaysItFailed) {
   }
 }
 
+// A reader made ahead lists what the store lists, over its own connection and on another
+// thread; a store smaller than where that pays gives none; another program's lock fails the
+// reader at once, telling no observer, instead of waiting the store's limit.
+TEST(SqliteStore, AReaderAheadListsAsTheStoreDoesNeverWaitsAndIsOnlyForALargeFile) {
+  TempFolder folder;
+  const std::string path = folder.Path() + "/settings.sqlite3";
+  auto visited = [](const SettingsStore& from) {
+    std::string seen;
+    from.VisitSubsectionsWithValue("NIMBRA", "Address Books", "Path", "-",
+                                   [&](std::string_view name, std::string_view value) {
+                                     seen += std::string(name) + "=" + std::string(value) + ";";
+                                   });
+    return seen;
+  };
+  {
+    SqliteSettingsStore store(path);
+    EXPECT_EQ(store.OpenReaderAhead(), nullptr) << "no file yet";
+    for (const char* name : {"Office", "Home", "Club"}) {
+      store.WriteValue("NIMBRA", std::string("Address Books\\") + name, "Path", name);
+    }
+    EXPECT_EQ(store.OpenReaderAhead(), nullptr) << "a small file";
+    store.SetReadAheadFrom(0);
+    std::unique_ptr<SettingsStore> reader = store.OpenReaderAhead();
+    ASSERT_NE(reader, nullptr);
+    std::string aheadSeen;
+    std::thread([&] { aheadSeen = visited(*reader); }).join();
+    EXPECT_EQ(aheadSeen, "Club=Club;Home=Home;Office=Office;");
+    EXPECT_EQ(aheadSeen, visited(store));
+  }
+
+  std::vector<StoreWait> waits;
+  SetStoreWaitObserver([&](const StoreWait& wait) { waits.push_back(wait); });
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  SqliteSettingsStore store(path);
+  store.SetReadAheadFrom(0);
+  std::unique_ptr<SettingsStore> locked = store.OpenReaderAhead();
+  ASSERT_NE(locked, nullptr);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(visited(*locked), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
+  EXPECT_TRUE(Mentions(locked->Problem(), "another program keeps the store locked"))
+      << locked->Problem();
+  EXPECT_TRUE(waits.empty());
+  SetStoreWaitObserver({});
+  sqlite3_close(holder);
+  EXPECT_EQ(visited(*locked), "Club=Club;Home=Home;Office=Office;");
+}
+
 }  // namespace
 }  // namespace corvane

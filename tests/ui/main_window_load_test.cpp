@@ -45,6 +45,33 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
   EXPECT_NEAR(window->y(), (screen.height() - TwipsToPixels(2700)) / 2, 1);
 }
 
+// The names listed ahead on another thread are the list, asked for once; without them the
+// load lists the store itself.
+TEST_F(LoadTest, NamesListedAheadAreTheListAndWithoutThemTheLoadListsTheStore) {
+  Store({"Clients", "Family"});
+  const struct {
+    bool ahead;
+    std::vector<QString> listed;
+  } cases[] = {{true, {"Ahead", "Clients"}}, {false, {"Clients", "Family"}}};
+  for (const auto& c : cases) {
+    int asked = 0;
+    WindowServices wired = services.Services();
+    wired.listedAhead = [&]() -> std::optional<ReferenceNames::Listing> {
+      ++asked;
+      if (!c.ahead) return std::nullopt;
+      ReferenceNames::Listing listing;
+      listing.Add("Ahead");
+      listing.Add("Clients");
+      return listing;
+    };
+    window = std::make_unique<MainWindow>(wired);
+    window->Load();
+    EXPECT_EQ(asked, 1) << c.ahead;
+    EXPECT_EQ(ListEntries(), c.listed) << c.ahead;
+    EXPECT_EQ(SelectedRow(), 0) << c.ahead;
+  }
+}
+
 TEST_F(LoadTest, FilterTextsStartEmptyAfterTheEditorLoadedTheFirstReference) {
   // The first reference has no filter, so what the fields show is the load's own clearing.
   Store({"Clients"});
