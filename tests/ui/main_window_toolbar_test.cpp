@@ -127,6 +127,9 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
        false},
       {"timer tick",
        [](ToolbarTest& t) {
+         // A short interval only now: with it from the start, a busy machine could pass it
+         // between the hover and the check that the tip shows.
+         Control<QTimer>(*t.window, "Timer1")->setInterval(20);
          QTest::qWait(60);
          EXPECT_TRUE(Control<QTimer>(*t.window, "Timer1")->isActive())
              << "a tick does not stop the timer";
@@ -134,9 +137,10 @@ TEST_F(ToolbarTest, EachWayOfHidingTheTip) {
        false},
       {"command", [](ToolbarTest& t) { t.Button(0)->click(); }, false},
   };
-  Control<QTimer>(*window, "Timer1")->setInterval(20);
+  const int interval = Control<QTimer>(*window, "Timer1")->interval();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.way);
+    Control<QTimer>(*window, "Timer1")->setInterval(interval);
     Control<QPushButton>(*window, "CancelNew")->click();
     MoveOver(Control<QWidget>(*window, "ToolBar"), ToolBarBackground());
     Hover(1);
