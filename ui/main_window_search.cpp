@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QGroupBox>
 #include <QInputMethodEvent>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <functional>
 #include <utility>
 
@@ -30,21 +33,6 @@ namespace {
 
 constexpr char kChoosePrompt[] = "Choose -->";
 constexpr char kBetween[] = "Between";
-
-// SearchField tells when its list is opened: from then on a choice is the user's own and
-// runs the field choice (mouse, F4, Alt+Down all come through showPopup).
-class FieldComboBox : public QComboBox {
- public:
-  FieldComboBox(QWidget* parent, std::function<void()> opening)
-      : QComboBox(parent), opening_(std::move(opening)) {}
-  void showPopup() override {
-    opening_();
-    QComboBox::showPopup();
-  }
-
- private:
-  std::function<void()> opening_;
-};
 
 // SearchField and Logic change only through their lists or when the program sets them:
 // anything that would type into their text part is dropped. Keys that type nothing (arrows,
@@ -121,23 +109,73 @@ class ClosedListKeys : public QObject {
   }
 };
 
-void IgnoreKeysWhileClosed(QComboBox* combo) {
-  // view() makes the list and its own key handling first; the filter installed after it is
-  // asked first.
-  QAbstractItemView* list = combo->view();
-  list->installEventFilter(new ClosedListKeys(combo));
-}
+// A combo box whose list takes no keys while closed. Its list is made when it first opens
+// (mouse, F4, Alt+Down and the accessible press all come through showPopup), not with the
+// combo box: until then no key can have reached it, and the start builds no list that the
+// user may never open.
+class ClosedListComboBox : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+  // Makes the combo box editable as setEditable(true) does, with a line edit that completes
+  // nothing: setEditable would make it a completer over the list for the caller to drop at
+  // once. A line edit that already has a completer gets none, so `passing`, held only here,
+  // stands in. The list itself is left to be made when something first needs it, as the
+  // container made then is set up for an editable combo box all the same. A style that draws
+  // the list as a menu sets up the list here, so setEditable does all of it there.
+  void MakeEditable(QCompleter* passing) {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (style()->styleHint(QStyle::SH_ComboBox_Popup, &option, this)) {
+      setEditable(true);
+      setCompleter(nullptr);
+      return;
+    }
+    auto* edit = new QLineEdit(this);
+    edit->setPalette(palette());
+    edit->setCompleter(passing);
+    setLineEdit(edit);
+    edit->setCompleter(nullptr);
+    if (!testAttribute(Qt::WA_Resized)) adjustSize();
+  }
+
+  void showPopup() override {
+    if (!closedListKeys_) {
+      // view() makes the list and its own key handling first; the filter installed after it
+      // is asked first.
+      closedListKeys_ = new ClosedListKeys(this);
+      view()->installEventFilter(closedListKeys_);
+    }
+    QComboBox::showPopup();
+  }
+
+ private:
+  ClosedListKeys* closedListKeys_ = nullptr;
+};
+
+// SearchField tells when its list is opened: from then on a choice is the user's own and
+// runs the field choice.
+class FieldComboBox : public ClosedListComboBox {
+ public:
+  FieldComboBox(QWidget* parent, std::function<void()> opening)
+      : ClosedListComboBox(parent), opening_(std::move(opening)) {}
+  void showPopup() override {
+    opening_();
+    ClosedListComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> opening_;
+};
 
 void KeepTextToList(QComboBox* combo) {
   combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setCompleter(nullptr);
   auto* filter = new TypedCharacterFilter(combo);
   combo->installEventFilter(filter);
   combo->lineEdit()->installEventFilter(filter);
   // Paste from the context menu or a drop would type just the same.
   combo->lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
   combo->lineEdit()->setAcceptDrops(false);
-  IgnoreKeysWhileClosed(combo);
 }
 
 }  // namespace
@@ -148,14 +186,19 @@ void MainWindow::CreateSearchControls() {
   Label7 = FrameLabel("Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
   Label9 = FrameLabel("Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
   Label8 = FrameLabel("Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
-  SearchField = new FieldComboBox(Frame2, [this] { State().SuppressFieldClick = false; });
+  // None of these combo boxes completes what is typed (see MakeEditable).
+  QCompleter passing;
+  passing.setCompletionMode(QCompleter::InlineCompletion);
+  auto* field = new FieldComboBox(Frame2, [this] { State().SuppressFieldClick = false; });
+  SearchField = field;
   SearchField->setObjectName(QStringLiteral("SearchField"));
-  SearchField->setEditable(true);
+  field->MakeEditable(&passing);
   SearchField->setGeometry(TwipsRect(180, 4680, 2025, 315));
   KeepTextToList(SearchField);
-  Logic = new QComboBox(Frame2);
+  auto* logic = new ClosedListComboBox(Frame2);
+  Logic = logic;
   Logic->setObjectName(QStringLiteral("Logic"));
-  Logic->setEditable(true);
+  logic->MakeEditable(&passing);
   Logic->setGeometry(TwipsRect(2460, 4665, 1395, 315));
   KeepTextToList(Logic);
   SearchValue = new QLineEdit(Frame2);
@@ -165,14 +208,13 @@ void MainWindow::CreateSearchControls() {
   SearchValueTwo->setObjectName(QStringLiteral("SearchValueTwo"));
   SearchValueTwo->setGeometry(TwipsRect(4140, 5040, 2925, 315));
   SearchValueTwo->hide();
-  OverlayList = new QComboBox(Frame2);
+  auto* overlay = new ClosedListComboBox(Frame2);
+  OverlayList = overlay;
   OverlayList->setObjectName(QStringLiteral("OverlayList"));
-  OverlayList->setEditable(true);
-  OverlayList->setInsertPolicy(QComboBox::NoInsert);
   // A typed value stays as typed; completing it from the list would pick a value unasked.
-  OverlayList->setCompleter(nullptr);
+  overlay->MakeEditable(&passing);
+  OverlayList->setInsertPolicy(QComboBox::NoInsert);
   OverlayList->setGeometry(TwipsRect(4620, 4665, 2925, 315));
-  IgnoreKeysWhileClosed(OverlayList);
   OverlayList->hide();
   OmitChecked =
       new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);

@@ -1,6 +1,7 @@
 // The search features: field, logic and overlay choices, and the texts that only lists set.
 
 #include <QClipboard>
+#include <QCompleter>
 
 #include "editor_fixture.h"
 #include "platform/qt/text_codec.h"
@@ -125,6 +126,21 @@ TEST_F(OverlayTest, ValuesFoundAreOfferedBehindTheSelectedPrompt) {
   EXPECT_EQ(Stored("Clients", "SearchLogic"), "EQ");
   // In the platform's own encoding: UTF-8, or the ANSI code page on Windows.
   EXPECT_EQ(Stored("Clients", "SearchValue"), corvane::FromQt(QStringLiteral("Café")));
+}
+
+// The field, logic and overlay lists are chosen from or typed into, never completed: none of
+// their line edits has a completer, also once the overlay list has its values. The address
+// type keeps the completer over its list that every editable combo box has.
+TEST_F(OverlayTest, OnlyTheAddressTypeHasACompleter) {
+  StartAdvanced();
+  Choose(Control<QComboBox>(*main, "SearchField"), "Overlay");
+  for (const char* name : {"SearchField", "Logic", "OverlayList"}) {
+    EXPECT_EQ(Control<QComboBox>(*main, name)->lineEdit()->completer(), nullptr) << name;
+  }
+  QCompleter* types = Control<QComboBox>(*main, "EmailType")->completer();
+  ASSERT_NE(types, nullptr);
+  EXPECT_EQ(types->model(), Control<QComboBox>(*main, "EmailType")->model());
+  EXPECT_EQ(types->completionMode(), QCompleter::InlineCompletion);
 }
 
 TEST_F(OverlayTest, TypedValueStaysInTheListAndIsStored) {
