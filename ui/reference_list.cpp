@@ -204,6 +204,18 @@ void ReferenceList::selectionChanged(const QItemSelection& selected,
   emit itemSelectionChanged();
 }
 
+QItemSelectionModel::SelectionFlags ReferenceList::selectionCommand(const QModelIndex& index,
+                                                                    const QEvent* event) const {
+  // The user picks another entry, never none: a click beside the entries, or Ctrl with a click
+  // or Space on the selected one, leaves the selection, and with it the editor's reference.
+  if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+  const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+  if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)) {
+    return QItemSelectionModel::NoUpdate;
+  }
+  return command;
+}
+
 void ReferenceList::clear() {
   selectionModel()->clear();
   names_->Clear();

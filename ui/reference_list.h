@@ -82,7 +82,8 @@ class ReferenceNames : public QAbstractListModel {
   std::map<int, QString> shown_;
 };
 
-// ExistingABList: one selected entry at most, every entry one line of the list's font.
+// ExistingABList: one selected entry at most, every entry one line of the list's font. The user
+// can select another entry but not take the selection away; the program can.
 class ReferenceList : public QListView {
   Q_OBJECT
 
@@ -112,6 +113,8 @@ class ReferenceList : public QListView {
 
  protected:
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
 
  private:
   ReferenceNames* names_;

@@ -259,6 +259,45 @@ TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
   EXPECT_EQ(SelectedRow(), 1);
 }
 
+// The list keeps its one selected entry, the one the editor shows: no click takes it away,
+// so that Delete and the editor still act on the reference the window shows.
+TEST_F(CommandTest, NoClickTakesTheSelectionAway) {
+  Store({"Alpha", "Beta"});
+  Start();
+  auto* list = Control<ReferenceList>(*window, "ExistingABList");
+  const QPoint beta = list->rowRect(1).center();
+  const QPoint below(beta.x(), list->rowRect(1).bottom() + 20);
+  ASSERT_LT(below.y(), list->viewport()->height());
+  const struct {
+    const char* what;
+    std::function<void(QWidget*)> click;
+  } cases[] = {
+      {"a click below the last entry",
+       [&](QWidget* at) { QTest::mouseClick(at, Qt::LeftButton, {}, below); }},
+      {"a double-click below the last entry",
+       [&](QWidget* at) { QTest::mouseDClick(at, Qt::LeftButton, {}, below); }},
+      {"a Ctrl+click below the last entry",
+       [&](QWidget* at) { QTest::mouseClick(at, Qt::LeftButton, Qt::ControlModifier, below); }},
+      {"a Ctrl+click on the selected entry",
+       [&](QWidget* at) { QTest::mouseClick(at, Qt::LeftButton, Qt::ControlModifier, beta); }},
+      {"a middle click below the last entry",
+       [&](QWidget* at) { QTest::mouseClick(at, Qt::MiddleButton, {}, below); }},
+  };
+  for (const auto& c : cases) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beta);
+    ASSERT_EQ(SelectedRow(), 1) << c.what;
+    c.click(list->viewport());
+    EXPECT_EQ(SelectedRow(), 1) << c.what;
+    EXPECT_EQ(list->currentRow(), 1) << c.what;
+    EXPECT_EQ(State().SelectedKey, "Beta") << c.what;
+    EXPECT_FALSE(State().EditExpanded) << c.what;
+  }
+  services.messages.answers.push_back(MessageAnswer::No);
+  Button(1)->click();
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_TRUE(services.messages.shown.front().text.contains(QStringLiteral("'Beta'")));
+}
+
 TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftButtonOnly) {
   Store({"Alpha", "Beta"});
   Start();
