@@ -40,6 +40,7 @@ const char kMainHelp[] =
     "  import FILE          add or replace the references of a registry file (--dry-run)\n"
     "  check NAME           test whether the provider can offer a reference (--json)\n"
     "  register             list the provider in the messaging system's service file now\n"
+    "  help [COMMAND]       show this help, or a command's\n"
     "\n"
     "Options:\n"
 #ifndef _WIN32
@@ -102,12 +103,18 @@ const std::map<std::string, std::string>& CommandHelp() {
        "Usage: corvane-cli register\n"
        "Lists the address-book provider in the messaging system's service file, as Corvane "
        "does each time its window is activated.\n"},
+      {"help",
+       "Usage: corvane-cli help [COMMAND]\n"
+       "Shows the commands, or the help of COMMAND (the same as corvane-cli COMMAND --help).\n"},
   };
   return help;
 }
 
+// A command line that is not understood: the message, and the command whose help to point
+// at (empty for the command at hand, "-" for the program's own).
 struct UsageError {
   std::string message;
+  std::string command;
 };
 struct Failure {
   std::string message;
@@ -118,6 +125,7 @@ struct Arguments {
   std::vector<std::string> positional;
   std::map<std::string, std::string> values;
   std::set<std::string> flags;
+  bool help = false;  // --help or -h
 
   bool Flag(const std::string& name) const { return flags.count(name) != 0; }
   std::optional<std::string> Value(const std::string& name) const {
@@ -127,6 +135,8 @@ struct Arguments {
   }
 };
 
+// Options may stand anywhere after the command, "--" ends them, "-" is an argument (standard
+// input or output). Each option may be given once.
 Arguments Parse(const std::vector<std::string>& given, std::size_t from,
                 const std::set<std::string>& valueOptions, const std::set<std::string>& flagOptions,
                 const std::string& command) {
@@ -142,6 +152,10 @@ Arguments Parse(const std::vector<std::string>& given, std::size_t from,
       optionsEnded = true;
       continue;
     }
+    if (argument == "--help" || argument == "-h") {
+      arguments.help = true;
+      continue;
+    }
     std::optional<std::string> inlineValue;
     if (const std::size_t equals = argument.find('=');
         argument.rfind("--", 0) == 0 && equals != std::string::npos) {
@@ -151,15 +165,20 @@ Arguments Parse(const std::vector<std::string>& given, std::size_t from,
     if (argument == "-o") argument = "--output";
     if (valueOptions.count(argument)) {
       if (!inlineValue) {
-        if (i + 1 >= given.size()) throw UsageError{argument + " needs a value"};
+        if (i + 1 >= given.size()) throw UsageError{argument + " needs a value", command};
         inlineValue = given[++i];
       }
-      if (arguments.values.count(argument)) throw UsageError{argument + " is given twice"};
+      if (arguments.values.count(argument)) {
+        throw UsageError{argument + " is given twice", command};
+      }
       arguments.values[argument] = *inlineValue;
-    } else if (flagOptions.count(argument) && !inlineValue) {
-      arguments.flags.insert(argument);
+    } else if (flagOptions.count(argument)) {
+      if (inlineValue) throw UsageError{argument + " takes no value", command};
+      if (!arguments.flags.insert(argument).second) {
+        throw UsageError{argument + " is given twice", command};
+      }
     } else {
-      throw UsageError{"unknown option " + argument + " for " + command};
+      throw UsageError{"unknown option " + argument + " for " + command, command};
     }
   }
   return arguments;
@@ -231,8 +250,7 @@ std::string SearchFieldText(const std::string& given) {
       return SearchFieldTable()[*index].text;
     }
   }
-  throw UsageError{"unknown search field " + Quoted(given) +
-                   " (see corvane-cli set --help for the names)"};
+  throw UsageError{"unknown search field " + Quoted(given), "set"};
 }
 
 std::string LogicText(const std::string& given) {
@@ -244,7 +262,7 @@ std::string LogicText(const std::string& given) {
       return display.displayText;
     }
   }
-  throw UsageError{"unknown logic " + Quoted(given) + " (see corvane-cli set --help)"};
+  throw UsageError{"unknown logic " + Quoted(given), "set"};
 }
 
 class Cli {
@@ -253,9 +271,13 @@ class Cli {
 
   int Run(const std::vector<std::string>& args) {
     std::size_t i = 0;
-    std::string storePath;
+    std::optional<std::string> storePath;
     while (i < args.size() && args[i].size() > 1 && args[i][0] == '-') {
       const std::string& option = args[i];
+      if (option == "--") {
+        ++i;
+        break;
+      }
       if (option == "--help" || option == "-h") {
         env_.out << kMainHelp;
         return 0;
@@ -265,13 +287,14 @@ class Cli {
         return 0;
       }
       if (option == "--store" || option.rfind("--store=", 0) == 0) {
+        if (storePath) throw UsageError{"--store is given twice"};
         if (option == "--store") {
           if (i + 1 >= args.size()) throw UsageError{"--store needs a file"};
           storePath = args[++i];
         } else {
           storePath = option.substr(8);
         }
-        if (storePath.empty()) throw UsageError{"--store needs a file"};
+        if (storePath->empty()) throw UsageError{"--store needs a file"};
 #ifdef _WIN32
         throw UsageError{
             "--store is not available on Windows, where the settings are the "
@@ -284,34 +307,71 @@ class Cli {
     }
     if (i >= args.size()) throw UsageError{"no command given"};
     const std::string command = args[i];
-    auto help = CommandHelp().find(command);
-    if (help == CommandHelp().end()) throw UsageError{"unknown command " + Quoted(command)};
-    for (std::size_t k = i + 1; k < args.size(); ++k) {
-      if (args[k] == "--") break;
-      if (args[k] == "--help" || args[k] == "-h") {
-        env_.out << help->second;
-        return 0;
-      }
+    if (CommandHelp().find(command) == CommandHelp().end()) {
+      throw UsageError{"unknown command " + Quoted(command)};
     }
-    storePath_ = storePath;
-    const std::size_t from = i + 1;
-    if (command == "list") return List(Parse(args, from, {}, {"--json"}, command));
-    if (command == "show") return Show(Parse(args, from, {}, {"--json"}, command));
-    if (command == "set") {
-      return Set(Parse(
-          args, from,
-          {"--path", "--field", "--format", "--search-field", "--logic", "--value", "--value2"},
-          {"--omit-blank", "--yes"}, command));
+    storePath_ = storePath.value_or("");
+    try {
+      return RunCommand(command, args, i + 1);
+    } catch (UsageError& error) {
+      if (error.command.empty()) error.command = command;
+      throw;
     }
-    if (command == "copy") return Copy(Parse(args, from, {}, {}, command));
-    if (command == "remove") return Remove(Parse(args, from, {}, {"--yes"}, command));
-    if (command == "export") return Export(Parse(args, from, {"--output"}, {}, command));
-    if (command == "import") return Import(Parse(args, from, {}, {"--dry-run"}, command));
-    if (command == "check") return Check(Parse(args, from, {}, {"--json"}, command));
-    return Register(Parse(args, from, {}, {}, command));
   }
 
  private:
+  int RunCommand(const std::string& command, const std::vector<std::string>& args,
+                 std::size_t from) {
+    static const std::map<std::string, std::pair<std::set<std::string>, std::set<std::string>>>
+        options = {
+            {"list", {{}, {"--json"}}},
+            {"show", {{}, {"--json"}}},
+            {"set",
+             {{"--path", "--field", "--format", "--search-field", "--logic", "--value", "--value2"},
+              {"--omit-blank", "--yes"}}},
+            {"copy", {{}, {}}},
+            {"remove", {{}, {"--yes"}}},
+            {"export", {{"--output"}, {}}},
+            {"import", {{}, {"--dry-run"}}},
+            {"check", {{}, {"--json"}}},
+            {"register", {{}, {}}},
+            {"help", {{}, {}}},
+        };
+    const auto& [valueOptions, flagOptions] = options.at(command);
+    const Arguments a = Parse(args, from, valueOptions, flagOptions, command);
+    if (a.help) {
+      env_.out << CommandHelp().at(command);
+      return 0;
+    }
+    if (command == "list") return List(a);
+    if (command == "show") return Show(a);
+    if (command == "set") return Set(a);
+    if (command == "copy") return Copy(a);
+    if (command == "remove") return Remove(a);
+    if (command == "export") return Export(a);
+    if (command == "import") return Import(a);
+    if (command == "check") return Check(a);
+    if (command == "register") return Register(a);
+    return Help(a);
+  }
+
+  // help COMMAND is COMMAND --help; help alone the program's own.
+  int Help(const Arguments& a) {
+    if (a.positional.size() > 1) {
+      throw UsageError{"unexpected argument " + Quoted(a.positional[1])};
+    }
+    if (a.positional.empty()) {
+      env_.out << kMainHelp;
+      return 0;
+    }
+    auto help = CommandHelp().find(a.positional[0]);
+    if (help == CommandHelp().end()) {
+      throw UsageError{"unknown command " + Quoted(a.positional[0]), "-"};
+    }
+    env_.out << help->second;
+    return 0;
+  }
+
   ReferenceStore& References() {
     if (!references_) {
       store_ = env_.openStore(storePath_);
@@ -550,7 +610,10 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
     Cli cli(environment);
     return cli.Run(arguments);
   } catch (const UsageError& error) {
-    environment.err << kProgram << ": " << error.message << " (see " << kProgram << " --help)\n";
+    const std::string help = error.command.empty() || error.command == "-"
+                                 ? std::string(kProgram) + " --help"
+                                 : std::string(kProgram) + " " + error.command + " --help";
+    environment.err << kProgram << ": " << error.message << " (see " << help << ")\n";
     return 2;
   } catch (const Failure& error) {
     environment.err << kProgram << ": " << error.message << "\n";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
+#include "store/reference_checks.h"
 #include "store/registry_file.h"
 #include "support/isam_doubles.h"
 #ifndef _WIN32
@@ -93,12 +95,12 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
        "\"N\"}}\n",
        ""},
       {{"show", "Nobody"}, "", 1, "", "corvane-cli: there is no reference named \"Nobody\"\n"},
-      {{"show"}, "", 2, "", "corvane-cli: missing NAME (see corvane-cli --help)\n"},
+      {{"show"}, "", 2, "", "corvane-cli: missing NAME (see corvane-cli show --help)\n"},
       {{"list", "--colour"},
        "",
        2,
        "",
-       "corvane-cli: unknown option --colour for list (see corvane-cli --help)\n"},
+       "corvane-cli: unknown option --colour for list (see corvane-cli list --help)\n"},
       {{"frobnicate"},
        "",
        2,
@@ -130,13 +132,12 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
        "",
        2,
        "",
-       "corvane-cli: unknown search field \"Nickname\" (see corvane-cli set --help for the "
-       "names) (see corvane-cli --help)\n"},
+       "corvane-cli: unknown search field \"Nickname\" (see corvane-cli set --help)\n"},
       {{"set", "New", "--path", "p", "--field", "2", "--format", "sideways"},
        "",
        2,
        "",
-       "corvane-cli: --format is last-first or first-last, not \"sideways\" (see corvane-cli "
+       "corvane-cli: --format is last-first or first-last, not \"sideways\" (see corvane-cli set "
        "--help)\n"},
       {kOffice, "n\n", 1, "",
        "This reference has already been used ... The information will be updated ... "
@@ -172,6 +173,109 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
       EXPECT_EQ(result.err, c.err);
     }
   }
+}
+
+// Every stored value of every reference, to see that a refused command changed nothing.
+std::string StoreDump(testing::CliFolder& folder) {
+  std::string dump;
+  for (const std::string& section : folder.References().ListSections()) {
+    dump += "[" + section + "]\n";
+    for (const std::string& key : ReferenceKeys()) {
+      dump += key + "=" +
+              folder.Store().ReadValue("NIMBRA", "Address Books\\" + section, key, "(none)") + "\n";
+    }
+  }
+  return dump;
+}
+
+// A command line with one argument too many or an option twice is refused as a usage error,
+// with one hint at the command's help, before anything is read or written.
+TEST(CorvaneCli, ExtraArgumentsAndRepeatedOptionsAreUsageErrorsThatChangeNothing) {
+  Cli cli;
+  ASSERT_EQ(cli.Run(kOffice).status, 0);
+  const std::string file = cli.folder.File("refs.reg");
+  ASSERT_EQ(cli.Run({"export", "-o", file}).status, 0);
+  ASSERT_EQ(cli.Run({"remove", "Office", "--yes"}).status, 0);
+  ASSERT_EQ(cli.Run(kOffice).status, 0);
+  std::filesystem::remove(cli.folder.File("other.reg"));
+  const std::string before = StoreDump(cli.folder);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // exact
+  };
+  const std::string extra = "corvane-cli: unexpected argument \"Extra\" (see corvane-cli ";
+  const std::vector<Case> cases = {
+      {{"list", "Extra"}, extra + "list --help)\n"},
+      {{"show", "Office", "Extra"}, extra + "show --help)\n"},
+      {{"show", "Office", "Extra", "--json"}, extra + "show --help)\n"},
+      {{"set", "New", "Extra", "--path", "C:\\pb\\~phone.isd", "--field", "1"},
+       extra + "set --help)\n"},
+      {{"set", "Office", "Extra", "--path", "C:\\pb\\~phone.isd", "--field", "1", "--yes"},
+       extra + "set --help)\n"},
+      {{"copy", "Office", "New", "Extra"}, extra + "copy --help)\n"},
+      {{"remove", "Office", "Extra", "--yes"}, extra + "remove --help)\n"},
+      {{"import", file, "Extra"}, extra + "import --help)\n"},
+      {{"check", "Office", "Extra"}, extra + "check --help)\n"},
+      {{"register", "Extra"}, extra + "register --help)\n"},
+      {{"help", "set", "Extra"}, extra + "help --help)\n"},
+      {{"set", "New", "--path", "C:\\pb\\~phone.isd", "--path", "C:\\pb\\~phone.isd", "--field",
+        "1"},
+       "corvane-cli: --path is given twice (see corvane-cli set --help)\n"},
+      {{"set", "New", "--path=C:\\pb\\~phone.isd", "--field", "1", "--field=2"},
+       "corvane-cli: --field is given twice (see corvane-cli set --help)\n"},
+      {{"set", "Office", "--path", "C:\\pb\\~phone.isd", "--field", "1", "--yes", "--yes"},
+       "corvane-cli: --yes is given twice (see corvane-cli set --help)\n"},
+      {{"remove", "Office", "--yes", "--yes"},
+       "corvane-cli: --yes is given twice (see corvane-cli remove --help)\n"},
+      {{"list", "--json", "--json"},
+       "corvane-cli: --json is given twice (see corvane-cli list --help)\n"},
+      {{"export", "-o", cli.folder.File("other.reg"), "--output", cli.folder.File("other.reg")},
+       "corvane-cli: --output is given twice (see corvane-cli export --help)\n"},
+      {{"import", file, "--dry-run", "--dry-run"},
+       "corvane-cli: --dry-run is given twice (see corvane-cli import --help)\n"},
+      {{"--store", "a.sqlite3", "--store", "b.sqlite3", "list"},
+       "corvane-cli: --store is given twice (see corvane-cli --help)\n"},
+      {{"remove", "Office", "--yes=no"},
+       "corvane-cli: --yes takes no value (see corvane-cli remove --help)\n"},
+      {{"help", "frobnicate"},
+       "corvane-cli: unknown command \"frobnicate\" (see corvane-cli --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Result result = cli.Run(c.arguments, "y\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(StoreDump(cli.folder), before);
+  }
+  EXPECT_FALSE(std::filesystem::exists(cli.folder.File("other.reg")));
+
+  // "--" ends the program's options as it ends a command's.
+  EXPECT_EQ(cli.Run({"--", "list"}).out, "Office\n");
+  const Result dashed = cli.Run({"show", "--", "--json"});
+  EXPECT_EQ(dashed.status, 1);
+  EXPECT_EQ(dashed.err, "corvane-cli: there is no reference named \"--json\"\n");
+}
+
+// help COMMAND prints what COMMAND --help prints; help alone what --help prints.
+TEST(CorvaneCli, TheHelpCommandShowsACommandsHelp) {
+  Cli cli;
+  for (const char* command :
+       {"list", "show", "set", "copy", "remove", "export", "import", "check", "register", "help"}) {
+    SCOPED_TRACE(command);
+    const Result help = cli.Run({"help", command});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, cli.Run({command, "--help"}).out);
+    EXPECT_EQ(help.out.rfind(std::string("Usage: corvane-cli ") + command, 0), 0u) << help.out;
+  }
+  const Result overview = cli.Run({"help"});
+  EXPECT_EQ(overview.status, 0);
+  EXPECT_EQ(overview.out, cli.Run({"--help"}).out);
+  EXPECT_NE(overview.out.find("  help [COMMAND]"), std::string::npos);
+  // A command's --help wins over the rest of its line, which is not run.
+  EXPECT_EQ(cli.Run({"remove", "Nobody", "--yes", "--help"}).status, 0);
 }
 
 TEST(CorvaneCli, SetWritesTheEditorsTenValuesAndAsksBeforeChanging) {
