@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include "app/program.h"
 #include "platform/qt/store_wait_indicator.h"
@@ -17,22 +20,88 @@
 #define CORVANE_VERSION "unknown"
 #endif
 
-int main(int argc, char** argv) {
-  // Answered before Qt starts, so that they need no display. Every other argument goes to Qt
-  // as before.
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: corvane [--help | --version] [Qt's options, such as -platform NAME or -style NAME]\n";
+
+// Qt's own options, which QApplication takes from the command line with one dash or two:
+// those followed by a value, then those without one.
+constexpr const char* kQtValueOptions[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "display",
+                                           "geometry",
+                                           "title",
+                                           "name",
+                                           "style",
+                                           "stylesheet",
+                                           "session"};
+constexpr const char* kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+bool IsQtOption(const std::string& name, const char* const* first, const char* const* last) {
+  for (const char* const* option = first; option != last; ++option) {
+    if (name == *option) return true;
+  }
+  return false;
+}
+
+// The status to exit with when the command line is answered or refused before Qt starts
+// (help, version, anything that is neither these nor Qt's), or nothing to go on.
+std::optional<int> AnswerCommandLine(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
       std::printf(
-          "Usage: corvane [--help | --version]\n"
+          "%s"
           "Keeps the address-book references that the provider offers to messaging programs.\n"
-          "Without options the main window opens. The command line: corvane-cli --help.\n");
+          "Without options the main window opens. The command line: corvane-cli --help.\n",
+          kUsage);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (argument == "--version") {
       std::printf("corvane %s\n", CORVANE_VERSION);
       return 0;
     }
   }
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    std::string name = argument.rfind("--", 0) == 0  ? argument.substr(2)
+                       : argument.rfind('-', 0) == 0 ? argument.substr(1)
+                                                     : std::string();
+    const std::size_t equals = name.find('=');
+    // Qt takes a style and a style sheet also as -style=NAME.
+    const bool joined = equals != std::string::npos;
+    if (joined) name.resize(equals);
+    if (joined && name != "style" && name != "stylesheet") name = argument;
+    if (IsQtOption(name, std::begin(kQtValueOptions), std::end(kQtValueOptions))) {
+      if (!joined && ++i >= argc) {
+        std::fprintf(stderr, "corvane: %s needs a value\n%s", argument.c_str(), kUsage);
+        return 2;
+      }
+      continue;
+    }
+    if (!joined && IsQtOption(name, std::begin(kQtFlags), std::end(kQtFlags))) continue;
+    if (name.empty()) {
+      std::fprintf(stderr, "corvane: unexpected argument \"%s\"\n", argument.c_str());
+    } else {
+      std::fprintf(stderr, "corvane: unknown option %s\n", argument.c_str());
+    }
+    std::fprintf(stderr, "%sThe command line is corvane-cli: corvane-cli --help.\n", kUsage);
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Answered before Qt starts, so that they need no display.
+  if (const std::optional<int> status = AnswerCommandLine(argc, argv)) return *status;
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
   corvane::ListingAhead ahead(*settings);
   QApplication app(argc, argv);

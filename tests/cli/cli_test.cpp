@@ -520,6 +520,31 @@ TEST(CorvaneProgram, AnswersHelpAndVersionWithoutADisplay) {
   std::getline(version, line);
   EXPECT_EQ(line, "corvane " CORVANE_VERSION);
   EXPECT_EQ(std::system((program + CORVANE_PROGRAM " --help" + nowhere).c_str()), 0);
+
+  // Anything else than these and Qt's own options is refused before a window could open.
+  const std::string err = folder.File("err.txt");
+  const std::pair<std::string, std::string> refused[] = {
+      {"-v", "corvane: unknown option -v"},
+      {"--bogus", "corvane: unknown option --bogus"},
+      {"list", "corvane: unexpected argument \"list\""},
+      {"-style", "corvane: -style needs a value"},
+  };
+  for (const auto& [argument, first] : refused) {
+    SCOPED_TRACE(argument);
+    const int status =
+        std::system((program + CORVANE_PROGRAM " " + argument + " >" + out + " 2>" + err).c_str());
+#ifdef _WIN32
+    EXPECT_EQ(status, 2);
+#else
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+#endif
+    std::ifstream said(err);
+    std::getline(said, line);
+    EXPECT_EQ(line, first);
+    std::getline(said, line);
+    EXPECT_EQ(line.rfind("Usage: corvane [--help | --version]", 0), 0u) << line;
+    EXPECT_EQ(std::filesystem::file_size(out), 0u);
+  }
 }
 #endif
 
