@@ -1,9 +1,17 @@
 #include "app/cli/cli.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "app/cli/reference_report.h"
 #include "criteria/search_criteria.h"
@@ -605,7 +613,9 @@ class Cli {
 
 std::string CliVersion() { return std::string(kProgram) + " " + CORVANE_VERSION; }
 
-int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environment) {
+namespace {
+
+int RunCommandLine(const std::vector<std::string>& arguments, CliEnvironment& environment) {
   try {
     Cli cli(environment);
     return cli.Run(arguments);
@@ -624,12 +634,33 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
   }
 }
 
-int RunCliOnPlatform(const std::vector<std::string>& arguments) {
+}  // namespace
+
+int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environment) {
+  int status = RunCommandLine(arguments, environment);
+  // A result or a message that did not reach its reader is no success.
+  errno = 0;
+  environment.out.flush();
+  if (!environment.out) {
+    const int reason = errno;
+    environment.err << kProgram << ": the output could not be written"
+                    << (reason ? std::string(" (") + std::strerror(reason) + ")" : "") << "\n";
+    if (status == 0) status = 1;
+  }
+  environment.err.flush();
+  if (!environment.err && status == 0) status = 1;
+  return status;
+}
+
+namespace {
+
+// The command over the standard streams, the user's store and the platform.
+int RunPlatformCommand(const std::vector<std::string>& arguments, std::ostream& err) {
   std::unique_ptr<IniFiles> ini = NativeIniFiles();
   std::unique_ptr<IsamLibrary> isam;
   CliEnvironment environment{std::cin,
                              std::cout,
-                             std::cerr,
+                             err,
                              [](const std::string& path) -> std::unique_ptr<SettingsStore> {
 #ifndef _WIN32
                                if (!path.empty()) return OpenSqliteSettingsStore(path);
@@ -645,6 +676,38 @@ int RunCliOnPlatform(const std::vector<std::string>& arguments) {
                              *ini,
                              SystemDirectory()};
   return RunCli(arguments, environment);
+}
+
+}  // namespace
+
+int RunCliOnPlatform(const std::vector<std::string>& arguments) {
+  bool closed[3] = {false, false, false};
+#ifndef _WIN32
+  // A standard stream that the caller closed gets /dev/null under its number, so that no
+  // file the command opens (the store, an export's temporary) takes the number and with it
+  // the output or the messages.
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    closed[fd] = true;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null != fd && null >= 0) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+#endif
+  // Messages that cannot be shown still make a success a failure.
+  std::ostringstream unseen;
+  std::ostream& err = closed[2] ? unseen : std::cerr;
+  int status = 1;
+  if (closed[1]) {
+    // Every command prints its result: none is run to print it nowhere.
+    err << kProgram << ": the standard output is closed; nothing was done\n";
+  } else {
+    status = RunPlatformCommand(arguments, err);
+  }
+  if (closed[2] && !unseen.str().empty() && status == 0) status = 1;
+  return status;
 }
 
 }  // namespace corvane

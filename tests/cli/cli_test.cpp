@@ -500,6 +500,67 @@ TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
       2);
   EXPECT_EQ(WEXITSTATUS(std::system((program + " --store " + store + " list").c_str())), 0);
 }
+
+// The built corvane-cli run by /bin/sh as a script runs it: redirections is the shell's text
+// behind the command line, which may send either stream elsewhere.
+struct ProgramRun {
+  int status;
+  std::string out, err;
+};
+ProgramRun RunProgram(const testing::CliFolder& folder, const std::string& arguments,
+                      const std::string& redirections = "") {
+  const std::string out = folder.File("program.out"), err = folder.File("program.err");
+  std::filesystem::remove(out);
+  std::filesystem::remove(err);
+  const std::string command =
+      "exec >'" + out + "' 2>'" + err + "' </dev/null; exec '" + std::string(CORVANE_CLI_PROGRAM) +
+      "' --store '" + folder.File("settings.sqlite3") + "' " + arguments + " " + redirections;
+  const int status = std::system(("/bin/sh -c \"" + command + "\"").c_str());
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+}
+
+// Output that cannot be written makes the command fail, with a message where one can still
+// be written; a closed standard output runs nothing.
+TEST(CorvaneCliProgram, AFailedWriteToStandardOutputOrErrorIsAFailure) {
+  testing::CliFolder folder;
+  ASSERT_EQ(RunProgram(folder, "set Office --path /pb/~phone.isd --field 3").status, 0);
+  struct Case {
+    std::string arguments, redirections;
+    int status;
+    std::string out, err;  // exact
+  };
+  const std::vector<Case> cases = {
+      {"list", "", 0, "Office\n", ""},
+      {"list", ">/dev/full", 1, "",
+       "corvane-cli: the output could not be written (No space left on device)\n"},
+      {"show Office --json", ">/dev/full", 1, "",
+       "corvane-cli: the output could not be written (No space left on device)\n"},
+      {"list", ">&-", 1, "", "corvane-cli: the standard output is closed; nothing was done\n"},
+      {"remove Office --yes", ">&-", 1, "",
+       "corvane-cli: the standard output is closed; nothing was done\n"},
+      // Only what is written counts: nothing goes to the closed standard error here.
+      {"list", "2>&-", 0, "Office\n", ""},
+      // The warning that the path names no phonebook cannot be shown.
+      {"set Warned --path /pb/file --field 3", "2>/dev/full", 1, "Added \"Warned\"\n", ""},
+      {"set Unseen --path /pb/file --field 3", "2>&-", 1, "Added \"Unseen\"\n", ""},
+      {"show Nobody", "2>&- >/dev/full", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + " " + c.redirections);
+    const ProgramRun run = RunProgram(folder, c.arguments, c.redirections);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // The closed output removed nothing; the two written with their warnings unseen are there
+  // (not listed, as their paths name no phonebook).
+  EXPECT_EQ(RunProgram(folder, "list").out, "Office\n");
+  EXPECT_EQ(RunProgram(folder, "show Unseen").status, 0);
+}
 #endif
 
 #ifdef CORVANE_PROGRAM
