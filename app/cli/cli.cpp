@@ -1,6 +1,7 @@
 #include "app/cli/cli.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -8,8 +9,12 @@
 #include <set>
 #include <sstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
 #include <fcntl.h>
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -96,12 +101,13 @@ const std::map<std::string, std::string>& CommandHelp() {
        "Usage: corvane-cli export [NAME...] -o FILE\n"
        "Writes the named references, or all listed ones, as a registry file (Windows Registry "
        "Editor Version 5.00, UTF-16) that the registry editor imports.\n"
-       "  -o, --output FILE   the file to write\n"},
+       "  -o, --output FILE   the file to write; - for the standard output\n"},
       {"import",
        "Usage: corvane-cli import FILE [--dry-run]\n"
-       "Reads a registry file (version 5.00 or REGEDIT4), checks every reference in it as the "
-       "editor would, prints what it adds or replaces and writes them all, or none when one "
-       "is faulty.\n  --dry-run   print what would be done and change nothing\n"},
+       "Reads a registry file (version 5.00 or REGEDIT4; - for the standard input), checks "
+       "every reference in it as the editor would, prints what it adds or replaces and writes "
+       "them all, or none when one is faulty.\n"
+       "  --dry-run   print what would be done and change nothing\n"},
       {"check",
        "Usage: corvane-cli check NAME [--json]\n"
        "Tests the reference NAME: its stored values, the phonebook and category files, the "
@@ -535,20 +541,53 @@ class Cli {
     // A RegistryFileError ends the command as any failure does, with its reason.
     const std::vector<StoredReference> collected = CollectReferences(references, names);
     if (collected.empty()) throw Failure{"there is no reference to export"};
-    WriteWholeFile(*file, RegistryFileBytes(collected));
-    env_.out << "Exported " << collected.size()
-             << (collected.size() == 1 ? " reference" : " references") << " to " << *file << "\n";
+    const std::string bytes = RegistryFileBytes(collected);
+    const std::string count =
+        std::to_string(collected.size()) + (collected.size() == 1 ? " reference" : " references");
+    // The file's bytes on the standard output, and the news beside them on the error.
+    if (*file == "-" || (env_.namesStandardOutput && env_.namesStandardOutput(*file))) {
+      if (env_.binaryStandardStreams) env_.binaryStandardStreams();
+      env_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      env_.out.flush();
+      if (!env_.out) throw Failure{"the registry file could not be written to standard output"};
+      env_.err << "Exported " << count << " to standard output\n";
+      return 0;
+    }
+    WriteWholeFile(*file, bytes);
+    env_.out << "Exported " << count << " to " << *file << "\n";
     return 0;
+  }
+
+  // The registry file FILE, or the standard input for "-".
+  std::string ReadRegistryFile(const std::string& file) {
+    if (file != "-") return ReadWholeFile(file);
+    if (env_.binaryStandardStreams) env_.binaryStandardStreams();
+    // As much as a registry file of references can sensibly hold, and one byte more to see
+    // that there is more.
+    constexpr std::size_t kLimit = 64u * 1024 * 1024;
+    std::string bytes;
+    char buffer[65536];
+    while (bytes.size() <= kLimit && env_.in.read(buffer, sizeof buffer).gcount() > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(env_.in.gcount()));
+    }
+    if (env_.in.bad()) throw Failure{"the standard input could not be read"};
+    if (bytes.size() > kLimit) {
+      throw Failure{
+          "the standard input holds more than 64 MB, more than a registry file of "
+          "references"};
+    }
+    return bytes;
   }
 
   int Import(const Arguments& a) {
     ExpectPositional(a, 1, "FILE");
-    const std::string bytes = ReadWholeFile(a.positional[0]);
+    const std::string& file = a.positional[0];
+    const std::string bytes = ReadRegistryFile(file);
     RegistryFileContents contents;
     try {
       contents = ParseRegistryFile(bytes);
     } catch (const RegistryFileError& error) {
-      throw Failure{a.positional[0] + ": " + error.what()};
+      throw Failure{(file == "-" ? std::string("standard input") : file) + ": " + error.what()};
     }
     ReferenceStore& references = References();
     const ImportPlan plan = PlanImport(references, contents);
@@ -654,6 +693,18 @@ int RunCli(const std::vector<std::string>& arguments, CliEnvironment& environmen
 
 namespace {
 
+bool NamesStandardOutput(const std::string& path) {
+#ifdef _WIN32
+  (void)path;
+  return false;
+#else
+  struct stat named {
+  }, output{};
+  return stat(path.c_str(), &named) == 0 && fstat(STDOUT_FILENO, &output) == 0 &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+#endif
+}
+
 // The command over the standard streams, the user's store and the platform.
 int RunPlatformCommand(const std::vector<std::string>& arguments, std::ostream& err) {
   std::unique_ptr<IniFiles> ini = NativeIniFiles();
@@ -674,7 +725,15 @@ int RunPlatformCommand(const std::vector<std::string>& arguments, std::ostream& 
                              },
                              [] { return DescribeIsamLibrary(); },
                              *ini,
-                             SystemDirectory()};
+                             SystemDirectory(),
+                             NamesStandardOutput,
+                             [] {
+#ifdef _WIN32
+                               std::fflush(stdout);
+                               _setmode(_fileno(stdin), _O_BINARY);
+                               _setmode(_fileno(stdout), _O_BINARY);
+#endif
+                             }};
   return RunCli(arguments, environment);
 }
 

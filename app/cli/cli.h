@@ -26,6 +26,12 @@ struct CliEnvironment {
   std::function<IsamLibraryDescription()> describeIsam;  // the loaded library, for check
   IniFiles& ini;
   std::string systemDirectory;
+  // True when path is another name of the standard output (/dev/stdout, or the file it was
+  // sent to), which an export then writes as it writes to "-". None: only "-" is.
+  std::function<bool(const std::string& path)> namesStandardOutput;
+  // Called before registry file bytes go through the standard input or output, which must
+  // pass them unchanged (Windows' text mode would not).
+  std::function<void()> binaryStandardStreams;
 };
 
 // Runs one command line (without the program name); the exit status: 0 success, 1 failure,

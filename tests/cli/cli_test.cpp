@@ -501,26 +501,82 @@ TEST(CorvaneCliProgram, TheBuiltProgramAnswersAndUsesItsStore) {
   EXPECT_EQ(WEXITSTATUS(std::system((program + " --store " + store + " list").c_str())), 0);
 }
 
-// The built corvane-cli run by /bin/sh as a script runs it: redirections is the shell's text
-// behind the command line, which may send either stream elsewhere.
+// A shell script run by /bin/sh in the fixture's folder, as a script runs corvane-cli: "$cli"
+// is the built program, "$store" the fixture's store; its standard output and error are
+// kept, its input is empty unless the script says otherwise.
 struct ProgramRun {
   int status;
   std::string out, err;
 };
-ProgramRun RunProgram(const testing::CliFolder& folder, const std::string& arguments,
-                      const std::string& redirections = "") {
+ProgramRun RunShell(const testing::CliFolder& folder, const std::string& script) {
   const std::string out = folder.File("program.out"), err = folder.File("program.err");
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  const std::string command =
-      "exec >'" + out + "' 2>'" + err + "' </dev/null; exec '" + std::string(CORVANE_CLI_PROGRAM) +
-      "' --store '" + folder.File("settings.sqlite3") + "' " + arguments + " " + redirections;
-  const int status = std::system(("/bin/sh -c \"" + command + "\"").c_str());
+  const std::string file = folder.File("script.sh");
+  std::ofstream(file) << "cli='" << CORVANE_CLI_PROGRAM << "'\nstore='"
+                      << folder.File("settings.sqlite3") << "'\ncd \"$(dirname \"$store\")\"\n"
+                      << script << "\n";
+  const int status =
+      std::system(("/bin/sh '" + file + "' >'" + out + "' 2>'" + err + "' </dev/null").c_str());
   const auto read = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
+}
+
+// corvane-cli over the fixture's store; redirections is the shell's text behind the command
+// line, which may send either stream elsewhere.
+ProgramRun RunProgram(const testing::CliFolder& folder, const std::string& arguments,
+                      const std::string& redirections = "") {
+  return RunShell(folder, "exec \"$cli\" --store \"$store\" " + arguments + " " + redirections);
+}
+
+// "-" is the standard input of import and the standard output of export, as is another name
+// of the standard output; then the export's news goes to the standard error, away from the
+// file's bytes.
+TEST(CorvaneCliProgram, ADashIsTheStandardInputOrOutput) {
+  testing::CliFolder folder;
+  ASSERT_EQ(RunProgram(folder, "set Office --path /pb/~phone.isd --field 3").status, 0);
+  ASSERT_EQ(RunProgram(folder, "set Shop --path /pb/~phone.isd --field 4").status, 0);
+  const std::string file = folder.File("refs.reg");
+  ASSERT_EQ(RunProgram(folder, "export -o '" + file + "'").status, 0);
+  std::ifstream in(file, std::ios::binary);
+  const std::string exported{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(exported.substr(0, 2), "\xFF\xFE");
+
+  for (const std::string& output :
+       {std::string("-"), std::string("/dev/stdout"), "'" + folder.File("piped.reg") + "'"}) {
+    SCOPED_TRACE(output);
+    const ProgramRun run = RunProgram(folder, "export -o " + output,
+                                      output == "-" || output == "/dev/stdout" ? "" : ">" + output);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Exported 2 references to standard output\n");
+    std::ifstream piped(folder.File("piped.reg"), std::ios::binary);
+    EXPECT_EQ(
+        output.front() == '\'' ? std::string(std::istreambuf_iterator<char>(piped), {}) : run.out,
+        exported);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.File("-")));
+
+  const ProgramRun dry = RunProgram(folder, "import - --dry-run", "<'" + file + "'");
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "Replace \"Office\"\nReplace \"Shop\"\nDry run: nothing was changed.\n");
+  const ProgramRun garbage =
+      RunProgram(folder, "import -", "<'" + folder.File("program.out") + "'");
+  EXPECT_EQ(garbage.status, 1);
+  EXPECT_EQ(garbage.err.rfind("corvane-cli: standard input: This is not a registry file", 0), 0u)
+      << garbage.err;
+
+  // From one store to another through a pipe.
+  const ProgramRun piped =
+      RunShell(folder,
+               "\"$cli\" --store \"$store\" export Shop -o - | \"$cli\" --store other.sqlite3 "
+               "import - && \"$cli\" --store other.sqlite3 show Shop");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, "Exported 1 reference to standard output\n");
+  EXPECT_EQ(piped.out,
+            "Add \"Shop\"\nImported 1 reference.\nDisplayName=Shop\nPath=/pb/~phone.isd\n"
+            "EmailField=3\nEmailType=SMTP\nDisplayNameFormat=L, F\nSearchField=\nSearchValue=\n"
+            "SearchLogic=\nOmitBlankAddresses=N\n");
 }
 
 // Output that cannot be written makes the command fail, with a message where one can still
