@@ -1,5 +1,7 @@
 #include "store/reference_store.h"
 
+#include "platform/native_text.h"
+
 namespace corvane {
 
 using namespace reference_keys;
@@ -9,6 +11,22 @@ std::string ReferenceStore::SectionFor(const std::string& name) {
 }
 
 std::string ReferenceStore::NameProblem(const std::string& name) {
+  std::string problem = AddressProblem(name);
+  if (!problem.empty()) return problem;
+  // A registry file writes the name into its key's line: a line break there would end the
+  // key and start whatever follows, and no registry editor reads other control characters
+  // back as they were.
+  const std::u16string wide = NativeToUtf16(name);
+  for (char16_t c : wide) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      return "The name must not hold a line break, a tab or another control character.";
+    }
+  }
+  if (Utf16ToNative(wide) != name) return "The name holds bytes that are not text.";
+  return {};
+}
+
+std::string ReferenceStore::AddressProblem(const std::string& name) {
   if (name.empty()) return "The reference has no name.";
   // The name's own fault first, so that the message speaks of what the user typed: a
   // leading backslash would otherwise read as two in a row behind "Address Books".
@@ -71,7 +89,7 @@ void ReferenceStore::WriteEditorReference(const ReferenceSettings& values) {
 void ReferenceStore::DeleteReference(const std::string& name) {
   // An empty or malformed name must never reach the store: "Address Books\" alone would
   // name every reference at once.
-  const std::string problem = NameProblem(name);
+  const std::string problem = AddressProblem(name);
   if (!problem.empty()) throw StoreError(problem);
   store_.DeleteSection(kApplication, SectionFor(name));
 }

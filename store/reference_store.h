@@ -60,9 +60,15 @@ class ReferenceStore {
 
   // "Address Books\" + name.
   static std::string SectionFor(const std::string& name);
-  // Empty when name can be a reference's name, otherwise the reason, for the user (see
-  // SectionNameProblem: a backslash nests, an empty level does not).
+  // Empty when name can be given to a reference that is written, otherwise the reason, for
+  // the user: what AddressProblem refuses, and a name that a registry file cannot hold as the
+  // same single key (a line break or another control character, bytes that are not text).
   static std::string NameProblem(const std::string& name);
+  // Empty when name addresses a section below "Address Books" (see SectionNameProblem: a
+  // backslash nests, an empty level does not), otherwise the reason. Reads and deletes only
+  // ask this, so that a reference stored under a name that NameProblem refuses can still be
+  // shown and removed.
+  static std::string AddressProblem(const std::string& name);
 
   // One key of the reference, empty when missing.
   std::string ReadKey(const std::string& name, const std::string& key) const;

@@ -75,6 +75,24 @@ std::u16string HexStringData(std::u16string_view text) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The text with its control characters shown as \xHH, so that a message about a name that
+// holds a line break stays one line.
+std::string Printable(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      out += "\\x";
+      out.push_back(kDigits[b >> 4]);
+      out.push_back(kDigits[b & 0xF]);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 // ---- Reading.
 
 std::vector<std::u16string> SplitLines(const std::u16string& text) {
@@ -165,7 +183,7 @@ std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
   const std::vector<std::string> listed = references.ListReferences();
   for (const std::string& name : names.empty() ? listed : names) {
     const std::set<std::string> present = PresentReferenceKeys(references, name);
-    if (present.empty() || !ReferenceStore::NameProblem(name).empty()) {
+    if (present.empty() || !ReferenceStore::AddressProblem(name).empty()) {
       throw RegistryFileError("There is no reference named " + Quoted(name) + ".");
     }
     StoredReference reference{name, {}};
@@ -180,6 +198,17 @@ std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
 std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
   std::u16string text = U16(kHeader5) + u"\r\n\r\n";
   for (const StoredReference& reference : references) {
+    if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
+      throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
+                              " cannot be exported: " + problem);
+    }
+    for (const auto& [key, value] : reference.values) {
+      if (Utf16ToNative(NativeToUtf16(value)) != value) {
+        throw RegistryFileError("The value " + Quoted(key) + " of " + Quoted(reference.name) +
+                                " holds bytes that are not text, which a registry file cannot "
+                                "carry unchanged; nothing was exported.");
+      }
+    }
     text += u"[" + AddressBooksPath() + u"\\" + NativeToUtf16(reference.name) + u"]\r\n";
     for (const auto& [key, value] : reference.values) {
       const std::u16string wide = NativeToUtf16(value);
@@ -195,6 +224,26 @@ std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
   }
   std::string bytes = "\xFF\xFE";
   AppendUtf16Le(bytes, text);
+
+  // What a registry editor would read back must be exactly what is stored: the same keys, each
+  // with the same values, and nothing else.
+  const RegistryFileContents back = ParseRegistryFile(bytes);
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    const StoredReference& reference = references[i];
+    const bool same = i < back.references.size() && back.references[i].name == reference.name &&
+                      back.references[i].values == reference.values;
+    if (!same) {
+      throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
+                              " cannot be written to a registry file so that it reads back "
+                              "unchanged; nothing was exported.");
+    }
+  }
+  if (back.references.size() != references.size()) {
+    throw RegistryFileError(
+        "Two of the references have names that a registry file cannot tell apart; nothing was "
+        "exported.");
+  }
+  if (!back.faults.empty()) throw RegistryFileError(back.faults.front() + " Nothing was exported.");
   return bytes;
 }
 

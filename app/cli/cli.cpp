@@ -232,7 +232,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // The stored section that name stands for (the store's own spelling), if any.
 std::optional<std::string> ExistingSection(const ReferenceStore& references,
                                            const std::string& name) {
-  if (!ReferenceStore::NameProblem(name).empty()) return std::nullopt;
+  if (!ReferenceStore::AddressProblem(name).empty()) return std::nullopt;
   const std::vector<std::string> sections = references.ListSections();
   for (const std::string& section : sections) {
     if (section == name) return section;

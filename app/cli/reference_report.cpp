@@ -117,7 +117,7 @@ ReferenceReport CheckReference(const ReportSources& sources, const std::string& 
   };
 
   // ---- The stored values.
-  const std::set<std::string> present = ReferenceStore::NameProblem(name).empty()
+  const std::set<std::string> present = ReferenceStore::AddressProblem(name).empty()
                                             ? PresentReferenceKeys(sources.references, name)
                                             : std::set<std::string>{};
   if (present.empty()) {

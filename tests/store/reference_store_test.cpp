@@ -180,6 +180,35 @@ TEST(ReferenceNames, RefusedNamesReachNoStoreOperation) {
   }
 }
 
+// A registry file writes the name into the line of its key, so a name with a line break or
+// another control character is never written, while one stored so before stays removable.
+TEST(ReferenceNames, ControlCharactersAreRefusedForWritesButNotForRemoval) {
+  const std::string injected = "X\r\n[HKEY_CURRENT_USER]\r\n\"Evil\"=\"1\"\r\n";
+  std::vector<std::string> names = {injected, "tab\there", "a\x01", "del\x7f"};
+#ifndef _WIN32
+  // UTF-8: a C1 control, and a byte that is no character at all.
+  names.insert(names.end(), {"next\xc2\x85line", "bad \xff byte"});
+#endif
+  for (const std::string& name : names) {
+    LoggingStore store;
+    ReferenceStore references(store);
+    EXPECT_NE(ReferenceStore::NameProblem(name), "") << name;
+    EXPECT_THROW(references.WriteWizardReference(name, "C:\\~phone.isd", "0", "F L"), StoreError);
+    ReferenceSettings values;
+    values.DisplayName = name;
+    EXPECT_THROW(references.WriteEditorReference(values), StoreError);
+    EXPECT_TRUE(store.log.empty()) << name;
+    EXPECT_NO_THROW(references.DeleteReference(name));
+  }
+  EXPECT_EQ(ReferenceStore::NameProblem(injected),
+            "The name must not hold a line break, a tab or another control character.");
+#ifndef _WIN32
+  EXPECT_EQ(ReferenceStore::NameProblem("bad \xff byte"),
+            "The name holds bytes that are not text.");
+#endif
+  EXPECT_EQ(ReferenceStore::NameProblem("Caf\xc3\xa9 \"Ost\" ~ [1]"), "");
+}
+
 TEST(ReferenceNames, ABackslashNestsTheReferenceOneLevelDeeper) {
   testing::MemorySettingsStore store;
   ReferenceStore references(store);

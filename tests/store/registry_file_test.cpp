@@ -94,6 +94,42 @@ TEST(RegistryFileExport, AllListedReferencesWhenNoneIsNamedAndRefusesAnUnknownNa
             "There is no reference named \"Gamma\".");
 }
 
+// A name or value that a registry editor would read back as something else (another key,
+// a changed value) is never written: the whole export is refused with the reason.
+TEST(RegistryFileExport, RefusesWhatWouldNotReadBackAsTheSameKeyAndValue) {
+  struct Case {
+    const char* title;
+    std::string name, key, value;
+    std::string refusal;
+  };
+  const std::string injected = "X\r\n[HKEY_CURRENT_USER]\r\n\"Evil\"=\"1\"\r\n";
+  std::vector<Case> cases = {
+      {"a name that would start a key of its own", injected, "SearchValue", "",
+       "The reference \"X\\x0D\\x0A[HKEY_CURRENT_USER]\\x0D\\x0A\"Evil\"=\"1\"\\x0D\\x0A\" "
+       "cannot be exported: The name must not hold a line break, a tab or another control "
+       "character."},
+      {"a value with a zero character", "Office", "SearchValue", std::string("a\0b", 3),
+       "The reference \"Office\" cannot be written to a registry file so that it reads back "
+       "unchanged; nothing was exported."},
+#ifndef _WIN32
+      {"a value with bytes that are not UTF-8", "Office", "Path", "C:\\\xff\\~phone.isd",
+       "The value \"Path\" of \"Office\" holds bytes that are not text, which a registry file "
+       "cannot carry unchanged; nothing was exported."},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    testing::MemorySettingsStore store;
+    ReferenceStore references(store);
+    PutReference(store, "Alpha");
+    PutReference(store, c.name);
+    store.Put("Address Books\\" + c.name, c.key, c.value);
+    const std::vector<StoredReference> collected = CollectReferences(references, {});
+    ASSERT_EQ(collected.size(), 2u);
+    EXPECT_EQ(Refusal([&] { RegistryFileBytes(collected); }), c.refusal);
+  }
+}
+
 TEST(RegistryFileRoundTrip, AnExportImportsIntoAnEmptyStoreWithTheSameValues) {
   testing::MemorySettingsStore from;
   ReferenceStore source(from);
@@ -103,6 +139,8 @@ TEST(RegistryFileRoundTrip, AnExportImportsIntoAnEmptyStoreWithTheSameValues) {
   const std::vector<std::string> stored = {N(u"Quote \" only"), names[1], names[2]};
   for (const std::string& name : stored) PutReference(from, name);
   from.Put("Address Books\\" + stored[0], "SearchValue", "a\\b\"c\r\nd");
+  // A carriage return without a line feed ends a line for the reader as well.
+  from.Put("Address Books\\" + stored[1], "SearchValue", "lone\rreturn\r");
   from.Put("Address Books\\Ranged", "SearchField", "00");
   from.Put("Address Books\\Ranged", "SearchLogic", "BT");
   from.Put("Address Books\\Ranged", "SearchValue", "A");

@@ -71,6 +71,11 @@ const RefusalCase kRefusals[] = {
     {"NameWithEmptyLevel",
      [](MainWindow& w) { Control<QLineEdit>(w, "DisplayName")->setText("Clients\\\\2024"); },
      "The name must not hold two backslashes in a row.", "DisplayName"},
+    {"NameWithLineBreak",
+     [](MainWindow& w) {
+       Control<QLineEdit>(w, "DisplayName")->setText("X\r\n[HKEY_CURRENT_USER]\r\n\"Evil\"=\"1\"");
+     },
+     "The name must not hold a line break, a tab or another control character.", "DisplayName"},
     {"EmptyPath", [](MainWindow& w) { Control<QLineEdit>(w, "TBPath")->clear(); },
      "Please supply a location for the new Address Book.", "TBPath"},
     {"BetweenWithoutUpperValue",

@@ -1,0 +1,97 @@
+// corvane-cli against hostile names and files: names that a registry file cannot hold as one
+// key, and files to import or export that are not what they claim to be.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli.h"
+#include "cli_fixture.h"
+#include "platform/ini_files.h"
+#include "support/isam_doubles.h"
+
+namespace corvane {
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result Cli(testing::CliFolder& folder, const std::vector<std::string>& arguments,
+           const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  testing::MissingIsamLibrary isam;
+  std::unique_ptr<IniFiles> ini = PortableIniFiles();
+  CliEnvironment env{in,
+                     out,
+                     err,
+                     [&](const std::string&) { return folder.OpenStore(); },
+                     [&]() -> IsamLibrary& { return isam; },
+                     [] {
+                       return IsamLibraryDescription{"", "No library here.", {}};
+                     },
+                     *ini,
+                     folder.SystemDirectory()};
+  const int status = RunCli(arguments, env);
+  return {status, out.str(), err.str()};
+}
+
+std::string Utf16File(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+constexpr char kControlMessage[] =
+    "The name must not hold a line break, a tab or another control character.";
+
+// A name with a line break would put a key of its own into an export; set, copy and import
+// refuse it, and a reference stored so by another program is not exported.
+TEST(CorvaneCliNames, ANameWithControlCharactersIsRefusedAndNeverExported) {
+  testing::CliFolder folder;
+  const std::string injected = "X\r\n[HKEY_CURRENT_USER]\r\n\"Evil\"=\"1\"\r\n";
+  ASSERT_EQ(Cli(folder, {"set", "Office", "--path", "C:\\pb\\~phone.isd", "--field", "1"}).status,
+            0);
+
+  const Result set = Cli(folder, {"set", injected, "--path", "C:\\pb\\~phone.isd", "--field", "1"});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_EQ(set.err, std::string("corvane-cli: ") + kControlMessage + "\n");
+  const Result copy = Cli(folder, {"copy", "Office", "Tab\there"});
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_EQ(copy.err, std::string("corvane-cli: the name \"Tab\there\" cannot be used: ") +
+                          kControlMessage + "\n");
+  EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{"Office"});
+
+  const std::string file = folder.File("in.reg");
+  folder.Write(file, Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                               u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA"
+                               u"\\Address Books\\Bell\x07]\r\n\"DisplayName\"=\"Bell\x07\"\r\n"
+                               u"\"Path\"=\"C:\\\\~phone.isd\"\r\n\"EmailField\"=\"0\"\r\n"
+                               u"\"DisplayNameFormat\"=\"L, F\"\r\n"));
+  const Result imported = Cli(folder, {"import", file});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_NE(imported.err.find(std::string("cannot be stored: ") + kControlMessage),
+            std::string::npos)
+      << imported.err;
+  EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{"Office"});
+
+  // Stored by another program: the export refuses the whole file.
+  folder.Store().WriteValue("NIMBRA", "Address Books\\" + injected, "Path", "C:\\pb\\~phone.isd");
+  const std::string out = folder.File("out.reg");
+  const Result exported = Cli(folder, {"export", "-o", out});
+  EXPECT_EQ(exported.status, 1);
+  EXPECT_NE(exported.err.find("cannot be exported: "), std::string::npos) << exported.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace corvane
