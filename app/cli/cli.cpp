@@ -243,6 +243,17 @@ std::optional<std::string> ExistingSection(const ReferenceStore& references,
   return std::nullopt;
 }
 
+// The store takes a backslash as a level of its own, so such a name is written below the
+// reference named by its first part and never listed: refused, where the windows keep the
+// store's own way.
+void RefuseNestedName(const std::string& name) {
+  if (name.find('\\') != std::string::npos) {
+    throw Failure{"the name " + Quoted(name) +
+                  " cannot be used: a backslash would store the reference one level deeper, "
+                  "where Corvane never lists it"};
+  }
+}
+
 std::string RequireReference(const ReferenceStore& references, const std::string& name) {
   std::optional<std::string> section = ExistingSection(references, name);
   if (!section || PresentReferenceKeys(references, *section).empty()) {
@@ -457,6 +468,7 @@ class Cli {
     if (std::optional<EntryProblem> problem = FirstEntryProblem(entries)) {
       throw Failure{problem->message};
     }
+    RefuseNestedName(entries.name);
 
     ReferenceStore& references = References();
     const std::vector<std::string> listed = references.ListReferences();
@@ -490,6 +502,7 @@ class Cli {
     if (std::string problem = ReferenceStore::NameProblem(to); !problem.empty()) {
       throw Failure{"the name " + Quoted(to) + " cannot be used: " + problem};
     }
+    RefuseNestedName(to);
     if (std::optional<std::string> existing = ExistingSection(references, to)) {
       throw Failure{"a reference named " + Quoted(*existing) + " exists already"};
     }

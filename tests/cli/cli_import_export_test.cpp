@@ -93,5 +93,23 @@ TEST(CorvaneCliNames, ANameWithControlCharactersIsRefusedAndNeverExported) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A backslash stores the reference one level deeper, where the list never finds it: set and
+// copy say so instead of reporting it added.
+TEST(CorvaneCliNames, ANameWithABackslashIsRefusedWithTheReason) {
+  testing::CliFolder folder;
+  ASSERT_EQ(Cli(folder, {"set", "Office", "--path", "C:\\pb\\~phone.isd", "--field", "1"}).status,
+            0);
+  const std::string reason =
+      "cannot be used: a backslash would store the reference one level deeper, where Corvane "
+      "never lists it";
+  const Result set = Cli(folder, {"set", "A\\B", "--path", "C:\\pb\\~phone.isd", "--field", "1"});
+  EXPECT_EQ(set.status, 1);
+  EXPECT_EQ(set.err, "corvane-cli: the name \"A\\B\" " + reason + "\n");
+  const Result copy = Cli(folder, {"copy", "Office", "A\\B"});
+  EXPECT_EQ(copy.status, 1);
+  EXPECT_EQ(copy.err, "corvane-cli: the name \"A\\B\" " + reason + "\n");
+  EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{"Office"});
+}
+
 }  // namespace
 }  // namespace corvane
