@@ -113,6 +113,19 @@ std::string NamesProblem(const std::string& application, const std::string& sect
 std::string NamesProblem(const std::string& application, const std::string& section,
                          const std::string& key);
 
+// Whether two section or key names are the same name for the store, the one rule that every
+// part of Corvane asks: letter case does not count. The portable store folds A-Z and the
+// Latin-1 capitals U+00C0-U+00DE (but U+00D7, the multiplication sign) to small letters; on
+// Windows the registry upper-cases every letter that has a capital, as the system's
+// upper-casing does, and FoldedNameCharacter gives that capital. Each character folds to one,
+// so names of different lengths in UTF-16 never match.
+char16_t FoldedNameCharacter(char16_t c);
+std::u16string FoldedStoreName(std::u16string_view name);
+bool SameStoreName(std::u16string_view a, std::u16string_view b);
+// The same for native texts (UTF-8 off Windows, the ANSI code page on Windows).
+std::string FoldedStoreName(std::string_view name);
+bool SameStoreName(std::string_view a, std::string_view b);
+
 // The user's own store: the registry on Windows, the SQLite store at
 // DefaultSettingsStorePath() elsewhere.
 std::unique_ptr<SettingsStore> OpenUserSettingsStore();

@@ -1,6 +1,11 @@
 #include <cstddef>
 
+#include "platform/native_text.h"
 #include "platform/settings_store.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace corvane {
 
@@ -71,6 +76,68 @@ std::string NamesProblem(const std::string& application, const std::string& sect
     problem = "The key name must not hold a zero character.";
   }
   return problem;
+}
+
+char16_t FoldedNameCharacter(char16_t c) {
+#ifdef _WIN32
+  // The registry compares names upper-cased, so every character folds to its capital, ASCII
+  // too: the long s and "s" both become "S". Surrogates stay as they are.
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 0x20) : c;
+  if (c >= 0xD800 && c <= 0xDFFF) return c;
+  wchar_t wide = static_cast<wchar_t>(c);
+  CharUpperBuffW(&wide, 1);
+  return static_cast<char16_t>(wide);
+#else
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 0x20);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
+  return c;
+#endif
+}
+
+std::u16string FoldedStoreName(std::u16string_view name) {
+  std::u16string folded(name);
+  for (char16_t& c : folded) c = FoldedNameCharacter(c);
+  return folded;
+}
+
+bool SameStoreName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldedNameCharacter(a[i]) != FoldedNameCharacter(b[i])) return false;
+  }
+  return true;
+}
+
+std::string FoldedStoreName(std::string_view name) {
+#ifdef _WIN32
+  return Utf16ToNative(FoldedStoreName(NativeToUtf16(name)));
+#else
+  // In UTF-8 directly, byte for byte as FoldedNameCharacter: the capitals U+00C0-U+00DE are
+  // 0xC3 0x80-0x9E, their small letters 0xC3 0xA0-0xBE. Bytes that are not UTF-8 stay.
+  std::string folded(name);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const auto c = static_cast<unsigned char>(folded[i]);
+    if (c >= 'A' && c <= 'Z') {
+      folded[i] = static_cast<char>(c + 0x20);
+    } else if (c == 0xC3 && i + 1 < folded.size()) {
+      const auto next = static_cast<unsigned char>(folded[i + 1]);
+      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+        folded[i + 1] = static_cast<char>(next + 0x20);
+        ++i;
+      }
+    }
+  }
+  return folded;
+#endif
+}
+
+bool SameStoreName(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+#ifdef _WIN32
+  return SameStoreName(NativeToUtf16(a), NativeToUtf16(b));
+#else
+  return a.size() == b.size() && FoldedStoreName(a) == FoldedStoreName(b);
+#endif
 }
 
 }  // namespace corvane

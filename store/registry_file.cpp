@@ -18,20 +18,8 @@ constexpr char kHeader4[] = "REGEDIT4";
 
 std::u16string U16(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
-
-// Registry key names match without regard to letter case.
-bool SameKeyName(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  return SameKeyName(NativeToUtf16(a), NativeToUtf16(b));
-}
+// Registry key names match as the store matches section names.
+bool SameKeyName(std::u16string_view a, std::u16string_view b) { return SameStoreName(a, b); }
 
 std::u16string AddressBooksPath() {
   return U16(kRegistryRoot) + u"\\" + U16(kAddressBooksRegistryKey);
@@ -284,10 +272,6 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
   bool currentIgnored = true;
   bool notedIgnored = false;
 
-  auto fold = [](std::u16string name) {
-    for (char16_t& c : name) c = FoldAscii(c);
-    return name;
-  };
   auto native = [&](const std::u16string& value, const std::string& where) {
     bool lossless = true;
     std::string out = Utf16ToNative(value, &lossless);
@@ -330,7 +314,7 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
       }
       const std::string name = native(wideName, "The name of the key [" + currentKey + "]");
       currentIgnored = false;
-      const std::u16string folded = fold(wideName);
+      const std::u16string folded = FoldedStoreName(wideName);
       auto found = byFoldedName.find(folded);
       if (found == byFoldedName.end()) {
         found = byFoldedName.emplace(folded, contents.references.size()).first;
@@ -452,7 +436,7 @@ ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileConten
       continue;
     }
     for (const std::string& name : existing) {
-      if (SameName(name, reference.name)) {
+      if (SameStoreName(name, reference.name)) {
         item.replaces = true;
         if (name != reference.name) {
           plan.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
@@ -481,7 +465,7 @@ ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileConten
     v.OmitBlankAddresses = given.count(reference_keys::kOmitBlankAddresses)
                                ? given[reference_keys::kOmitBlankAddresses]
                                : "N";
-    if (!SameName(fileName, reference.name)) {
+    if (!SameStoreName(fileName, reference.name)) {
       plan.faults.push_back("The reference " + Quoted(reference.name) + " has the DisplayName " +
                             Quoted(fileName) + "; the two must be the same.");
     }
@@ -529,10 +513,15 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
   std::vector<Before> before;
   for (const ImportItem& item : plan.items) {
     Before b{item.name, false, {}};
-    for (const std::string& section : sections) b.sectionExisted |= SameName(section, item.name);
+    for (const std::string& section : sections) {
+      b.sectionExisted |= SameStoreName(section, item.name);
+    }
     for (const std::string& key : PresentReferenceKeys(references, item.name)) {
       b.values[key] = references.ReadKey(item.name, key);
     }
+    // What the store itself finds under the name decides too, so that a section is never
+    // taken for new, and removed on a failure, because a comparison here missed it.
+    b.sectionExisted |= !b.values.empty();
     before.push_back(std::move(b));
   }
   try {

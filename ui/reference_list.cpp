@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/qt/text_codec.h"
+#include "ui/reference_rules_qt.h"
 
 namespace corvane {
 
@@ -113,9 +114,9 @@ QStringList ReferenceNames::Texts() const {
 }
 
 int ReferenceNames::FindListed(const QString& name) const {
-  // Letter case folds one character to one, so an entry of another length never matches;
-  // for an ASCII entry the byte count is that length, and nearly every entry of a long list
-  // is decided by it without a conversion.
+  // Names match by the store's rule (SameStoreName), which folds one character to one, so an
+  // entry of another length never matches; for an ASCII entry the byte count is that length,
+  // and nearly every entry of a long list is decided by it without a conversion.
   int found = -1;
   for (int row = 0; row < Count(); ++row) {
     const std::string_view entry = Core(row);
@@ -125,12 +126,17 @@ int ReferenceNames::FindListed(const QString& name) const {
       if (static_cast<qsizetype>(entry.size()) != name.size()) continue;
       const QLatin1StringView text(entry.data(), static_cast<qsizetype>(entry.size()));
       same = name == text;
-      sameIgnoringCase = !same && found < 0 && name.compare(text, Qt::CaseInsensitive) == 0;
+      if (!same && found < 0) {
+        sameIgnoringCase = true;
+        for (std::size_t i = 0; i < entry.size() && sameIgnoringCase; ++i) {
+          sameIgnoringCase = FoldedNameCharacter(name[static_cast<qsizetype>(i)].unicode()) ==
+                             FoldedNameCharacter(static_cast<unsigned char>(entry[i]));
+        }
+      }
     } else {
       const QString text = Text(row);
       same = text == name;
-      sameIgnoringCase = !same && found < 0 && text.size() == name.size() &&
-                         text.compare(name, Qt::CaseInsensitive) == 0;
+      sameIgnoringCase = !same && found < 0 && SameStoreName(text, name);
     }
     if (same) return row;
     if (sameIgnoringCase) found = row;

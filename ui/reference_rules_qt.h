@@ -6,6 +6,7 @@
 
 #include "platform/qt/dialogs.h"
 #include "platform/qt/text_codec.h"
+#include "platform/settings_store.h"
 #include "store/reference_rules.h"
 
 namespace corvane {
@@ -23,17 +24,24 @@ inline FileDialogRequest PhonebookFileRequest(const ReferenceStore& references, 
   return request;
 }
 
+// Whether two names are one for the store (see SameStoreName in platform/settings_store.h).
+inline bool SameStoreName(const QString& a, const QString& b) {
+  return a.size() == b.size() &&
+         corvane::SameStoreName(std::u16string_view(reinterpret_cast<const char16_t*>(a.utf16()),
+                                                    static_cast<std::size_t>(a.size())),
+                                std::u16string_view(reinterpret_cast<const char16_t*>(b.utf16()),
+                                                    static_cast<std::size_t>(b.size())));
+}
+
 // The row of the listed name that name would overwrite (see FindListedName), or -1, among
 // count listed names that listed(row) gives.
 template <typename Listed>
 int ListedRow(std::size_t count, Listed listed, const QString& name) {
-  const std::optional<std::size_t> row = FindListedName(
-      count, listed, name,
-      // Letter case folds one character to one, so texts of other lengths never match; the
-      // length decides for nearly every entry of a long list before the slower comparison.
-      [](const QString& a, const QString& b) {
-        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-      });
+  const std::optional<std::size_t> row =
+      FindListedName(count, listed, name,
+                     // The store's rule; texts of other lengths never match, which decides for
+                     // nearly every entry of a long list before a character is folded.
+                     [](const QString& a, const QString& b) { return SameStoreName(a, b); });
   return row ? static_cast<int>(*row) : -1;
 }
 

@@ -8,6 +8,7 @@
 #include "store/registry_file.h"
 #include "ui/app_state.h"
 #include "ui/focus_chain.h"
+#include "ui/reference_rules_qt.h"
 #include "ui/report_dialog.h"
 #include "ui/window_services.h"
 
@@ -158,10 +159,9 @@ void ToolsMenu::ImportReferences() {
   bool reload = false;
   for (const ImportItem& item : plan.items) {
     const QString name = ToQt(item.name);
-    const bool shown = listed.contains(name, Qt::CaseInsensitive);
+    const bool shown = ListedRow(listed, name) >= 0;
     if (!shown && PathNamesPhonebook(item.values.Path)) host_.AppendReference(name);
-    if (shown && current >= 0 && current < listed.size() &&
-        listed[current].compare(name, Qt::CaseInsensitive) == 0) {
+    if (shown && current >= 0 && current < listed.size() && SameStoreName(listed[current], name)) {
       reload = true;
     }
   }

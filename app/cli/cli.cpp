@@ -238,7 +238,7 @@ std::optional<std::string> ExistingSection(const ReferenceStore& references,
     if (section == name) return section;
   }
   for (const std::string& section : sections) {
-    if (SameIgnoringCase(section, name)) return section;
+    if (SameStoreName(section, name)) return section;
   }
   return std::nullopt;
 }
@@ -473,7 +473,8 @@ class Cli {
     ReferenceStore& references = References();
     const std::vector<std::string> listed = references.ListReferences();
     const std::optional<std::size_t> row = FindListedName(
-        listed.size(), [&](std::size_t r) { return listed[r]; }, entries.name, SameIgnoringCase);
+        listed.size(), [&](std::size_t r) { return listed[r]; }, entries.name,
+        [](const std::string& a, const std::string& b) { return SameStoreName(a, b); });
     if (row) {
       if (!a.Flag("--yes") && !Confirm(env_, kAlreadyUsedQuestion)) {
         throw Failure{Quoted(listed[*row]) + " was not changed"};

@@ -80,22 +80,7 @@ constexpr char kSchemaSql[] =
     " data TEXT NOT NULL, PRIMARY KEY (key, section)) WITHOUT ROWID;"
     "CREATE INDEX value_by_section ON value (section);";
 
-std::string Fold(const std::string& text) {
-  std::string folded = text;
-  for (std::size_t i = 0; i < folded.size(); ++i) {
-    const auto c = static_cast<unsigned char>(folded[i]);
-    if (c >= 'A' && c <= 'Z') {
-      folded[i] = static_cast<char>(c + 0x20);
-    } else if (c == 0xC3 && i + 1 < folded.size()) {
-      const auto next = static_cast<unsigned char>(folded[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) {
-        folded[i + 1] = static_cast<char>(next + 0x20);
-        ++i;
-      }
-    }
-  }
-  return folded;
-}
+std::string Fold(const std::string& text) { return FoldedStoreName(text); }
 
 std::string FoldedPath(const std::string& application, const std::string& section) {
   return Fold(application + "\\" + section);

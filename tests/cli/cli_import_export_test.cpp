@@ -12,6 +12,7 @@
 #include "app/cli/cli.h"
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
+#include "platform/native_text.h"
 #include "support/isam_doubles.h"
 
 namespace corvane {
@@ -109,6 +110,22 @@ TEST(CorvaneCliNames, ANameWithABackslashIsRefusedWithTheReason) {
   EXPECT_EQ(copy.status, 1);
   EXPECT_EQ(copy.err, "corvane-cli: the name \"A\\B\" " + reason + "\n");
   EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{"Office"});
+}
+
+// set finds the reference a name stands for by the store's rule, Latin-1 capitals too, so it
+// asks before changing it instead of reporting a new one added over it.
+TEST(CorvaneCliNames, SetAsksBeforeChangingAReferenceStoredInAnotherLetterCase) {
+  testing::CliFolder folder;
+  const std::string small = Utf16ToNative(u"\u00e4lpha"), capitals = Utf16ToNative(u"\u00c4LPHA");
+  ASSERT_EQ(Cli(folder, {"set", small, "--path", "C:\\pb\\~phone.isd", "--field", "1"}).status, 0);
+  const Result declined =
+      Cli(folder, {"set", capitals, "--path", "D:\\~phone.isd", "--field", "2"}, "n\n");
+  EXPECT_EQ(declined.status, 1);
+  EXPECT_EQ(folder.References().ReadKey(small, "Path"), "C:\\pb\\~phone.isd");
+  const Result changed =
+      Cli(folder, {"set", capitals, "--path", "D:\\~phone.isd", "--field", "2", "--yes"});
+  EXPECT_EQ(changed.out, "Updated \"" + small + "\"\n");
+  EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{small});
 }
 
 }  // namespace

@@ -352,5 +352,51 @@ TEST(RegistryFileImport, AFailurePartWayPutsBackWhatItHadWritten) {
   EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Extra", ""), "kept");
 }
 
+// The import takes a name for the one the store keeps under another letter case, Latin-1
+// capitals included, exactly as the store does: it says it replaces that reference, takes a
+// file's two spellings as one, and a failure leaves the stored reference as it was.
+TEST(RegistryFileImport, NamesMatchAsTheStoreMatchesThemAndAFailureKeepsTheStoredOne) {
+  const std::string stored = N(u"\u00e4lpha");
+  const std::string capitals = N(u"\u00c4LPHA");
+  auto named = [](const std::string& name, const std::string& path) {
+    return StoredReference{
+        name,
+        {{"DisplayName", name}, {"Path", path}, {"EmailField", "0"}, {"DisplayNameFormat", "F L"}}};
+  };
+  FailingStore store;
+  ReferenceStore references(store);
+  PutReference(store, stored);
+  store.Put("Address Books\\" + stored, "SearchLogic", "BT");
+  store.Put("Address Books\\" + stored, "SearchValueTwo", "M");
+
+  RegistryFileContents contents;
+  contents.references = {named(capitals, "D:\\~phone.isd"), named("Beta", "E:\\~phone.isd")};
+  const ImportPlan plan = PlanImport(references, contents);
+  ASSERT_TRUE(plan.CanImport());
+  EXPECT_EQ(DescribeImport(plan),
+            (std::vector<std::string>{"Replace \"" + stored + "\"", "Add \"Beta\"",
+                                      "Note: \"" + capitals +
+                                          "\" is stored as the existing reference \"" + stored +
+                                          "\", whose spelling is kept."}));
+
+  store.writesLeft = 12;  // the replacement's nine (its upper value is deleted), three of Beta's
+  EXPECT_THROW(ApplyImport(references, plan), StoreError);
+  EXPECT_EQ(references.ListSections(), std::vector<std::string>{stored});
+  EXPECT_EQ(references.ReadKey(stored, "Path"), "C:\\Nimbra\\~phone.isd");
+  EXPECT_EQ(references.ReadKey(stored, "DisplayNameFormat"), "L, F");
+  EXPECT_EQ(references.ReadKey(stored, "SearchValueTwo"), "M");
+  EXPECT_EQ(PresentReferenceKeys(references, stored).size(), ReferenceKeys().size());
+
+  // One file with both spellings holds one reference, as the registry would make of it.
+  const std::u16string key =
+      u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\";
+  const RegistryFileContents both = ParseRegistryFile(
+      Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n" + key + u"\u00e4lpha]\r\n" +
+                u"\"Path\"=\"x\"\r\n" + key + u"\u00c4LPHA]\r\n\"Path\"=\"y\"\r\n"));
+  ASSERT_EQ(both.references.size(), 1u);
+  EXPECT_EQ(both.references[0].values,
+            (std::vector<std::pair<std::string, std::string>>{{"Path", "y"}}));
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,7 +1,8 @@
 #pragma once
 
 // A settings store in memory for the windows' tests: names match without regard to letter
-// case and keep the case first written, as in the registry. Subsections list in the order in
+// case (the stores' own rule, SameStoreName) and keep the case first written, as in the
+// registry. Subsections list in the order in
 // which they were created, an order of the store's own that no sorting of the names gives
 // back, so a test sees whether a listing keeps the store's order. It can be told to refuse
 // writes, and it logs every call.
@@ -107,10 +108,7 @@ class MemorySettingsStore : public SettingsStore {
     std::map<std::string, std::pair<std::string, std::string>>
         values;  // folded key -> (key, value)
   };
-  static std::string Fold(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-  }
+  static std::string Fold(const std::string& text) { return FoldedStoreName(text); }
   void Touch(const std::string& path, const std::string& name) {
     auto& s = sections_[Fold(path)];
     if (s.name.empty()) {

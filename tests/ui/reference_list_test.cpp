@@ -19,10 +19,19 @@ namespace corvane::testing {
 namespace {
 
 // The model finds the row that ListedRow finds among the same texts, whether an entry is
-// plain ASCII (compared without conversion) or not.
+// plain ASCII (compared without conversion) or not, and both find what the store takes for
+// the same name: a name they missed would be written over a stored reference unasked, one
+// the store keeps apart would be "already used" when it is not.
 TEST(ReferenceNamesTest, FindsTheRowListedRowFindsAmongTheSameTexts) {
-  const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("ey");  // folds to "key"
-  const QString longS = QString(QChar(0x017F)) + QStringLiteral("hop");  // folds to "shop"
+  // Unicode folds these to "key" and "shop"; the portable store keeps them apart, the
+  // registry upper-cases the long s to S.
+  const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("ey");
+  const QString longS = QString(QChar(0x017F)) + QStringLiteral("hop");
+#ifdef _WIN32
+  const int longSRow = 0;
+#else
+  const int longSRow = -1;
+#endif
   const struct {
     const char* what;
     QStringList listed;
@@ -39,9 +48,13 @@ TEST(ReferenceNamesTest, FindsTheRowListedRowFindsAmongTheSameTexts) {
       {"not listed", {"Home", "Office"}, "Offices", -1},
       {"a prefix is not the name", {"Office 2"}, "Office", -1},
       {"empty list", {}, "Office", -1},
-      {"a non-ASCII entry folds to the typed ASCII name", {"Home", kelvin}, "KEY", 1},
-      {"a typed non-ASCII name folds to an ASCII entry", {"Shop", "Home"}, longS, 0},
+      {"the Kelvin sign is no K for the store", {"Home", kelvin}, "KEY", -1},
+      {"a typed long s against an ASCII entry", {"Shop", "Home"}, longS, longSRow},
       {"non-ASCII on both sides", {QStringLiteral("Caf\u00e9")}, QStringLiteral("CAF\u00c9"), 0},
+      {"a Latin-1 capital typed for a stored small letter",
+       {"Beta", QStringLiteral("\u00e4lpha")},
+       QStringLiteral("\u00c4LPHA"),
+       1},
       {"same byte count, other characters", {QStringLiteral("\u00e9")}, "ab", -1},
   };
   for (const auto& c : cases) {
