@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string_view>
 
 #ifdef _WIN32
@@ -19,8 +22,6 @@
 
 namespace corvane {
 namespace {
-
-std::atomic<unsigned> temporaryCounter{0};
 
 #ifdef _WIN32
 
@@ -87,16 +88,6 @@ bool WriteAll(int fd, std::string_view content) {
   return true;
 }
 
-// The file a path names once symbolic links are followed, so the rename replaces the
-// target and leaves the link in place.
-std::string ResolvedPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string resolved(real);
-  std::free(real);
-  return resolved;
-}
-
 #endif
 
 // Temporaries are named "~NAME.corvane-ini.PID.N.tmp" beside the file NAME they replace: the
@@ -112,9 +103,16 @@ unsigned long CurrentProcess() {
 #endif
 }
 
+// The number in a temporary's name is drawn afresh for each one, so that nobody can plant
+// a file (or a link) under the name the next write will use; the file is made exclusively
+// anyway, and a name that exists is drawn again.
 std::string TemporaryName(const std::string& target) {
+  static std::atomic<unsigned long long> mixed{std::random_device{}()};
+  thread_local std::mt19937_64 draw(std::random_device{}() ^
+                                    mixed.fetch_add(0x9E3779B97F4A7C15ull));
+  const auto number = static_cast<std::uint32_t>(draw() >> 32);
   return FolderOf(target) + "~" + BaseNameOf(target) + std::string(kTemporaryMark) +
-         std::to_string(CurrentProcess()) + "." + std::to_string(temporaryCounter.fetch_add(1)) +
+         std::to_string(CurrentProcess()) + "." + std::to_string(number) +
          std::string(kTemporaryEnd);
 }
 
@@ -217,46 +215,65 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t sp
   return content;
 }
 
-bool EditFileInPlace(const std::string& path, std::size_t spare,
-                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-  if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))) return false;
+namespace {
 
-  std::string edited;
-  if (exists) {
-    std::optional<std::string> read = ReadWholeFile(path, spare);
-    if (!read) return false;
-    edited = std::move(*read);
-  }
-  const std::optional<bool> changed = edit(edited);
-  if (!changed) return false;
-  if (exists && !*changed) {
-    RemoveLeftoverTemporaries(path);
-    return true;
-  }
+// The file a write replaces, as found before the write.
+struct Target {
+  std::string path;
+  bool exists = false;
+  DWORD attributes = 0;
+};
 
+// Empty when path can be replaced, otherwise why not.
+std::string CheckTarget(const std::string& path, Target& target) {
+  target.path = path;
+  if (path.empty()) return "no file is named";
+  target.attributes = GetFileAttributesA(path.c_str());
+  target.exists = target.attributes != INVALID_FILE_ATTRIBUTES;
+  if (!target.exists) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) return "its folder does not exist";
+    if (error != ERROR_FILE_NOT_FOUND) return "it cannot be reached";
+    return {};
+  }
+  if (target.attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
+  if (target.attributes & FILE_ATTRIBUTE_READONLY) return "the file is read-only";
+  // A device (NUL, COM1, a pipe) answers to a name as a file does; only a file on a disk is
+  // replaced.
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "it cannot be opened";
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+  CloseHandle(file);
+  if (!disk) return "it is not an ordinary file (a device, a pipe or the like)";
+  return {};
+}
+
+// Writes bytes to a new temporary beside the target and puts it in the target's place.
+std::string PlaceBytes(const Target& target, std::string_view bytes) {
+  const std::string& path = target.path;
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
     temporary = TemporaryName(path);
     file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      return "no file can be made in its folder";
+    }
   }
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool written = WriteAll(file, edited) && FlushFileBuffers(file);
+  if (file == INVALID_HANDLE_VALUE) return "no file can be made in its folder";
+  const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
   CloseHandle(file);
   bool placed = false;
   if (written) {
-    if (exists) {
+    if (target.exists) {
       // ReplaceFileA keeps the security and, on Windows, the attributes of the file it
       // replaces; Wine drops the attributes, so they are set again.
       placed = ReplaceFileA(path.c_str(), temporary.c_str(), nullptr,
                             REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-      if (placed && GetFileAttributesA(path.c_str()) != attributes) {
-        SetFileAttributesA(path.c_str(), attributes);
+      if (placed && GetFileAttributesA(path.c_str()) != target.attributes) {
+        SetFileAttributesA(path.c_str(), target.attributes);
       }
     } else {
       placed = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
@@ -264,10 +281,39 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   }
   if (!placed) {
     DeleteFileA(temporary.c_str());
-    return false;
+    return written ? "the new file could not take the old one's place"
+                   : "the write failed (is the disk full?)";
   }
   RemoveLeftoverTemporaries(path);
-  return true;
+  return {};
+}
+
+}  // namespace
+
+bool EditFileInPlace(const std::string& path, std::size_t spare,
+                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
+  Target target;
+  if (!CheckTarget(path, target).empty()) return false;
+  std::string edited;
+  if (target.exists) {
+    std::optional<std::string> read = ReadWholeFile(path, spare);
+    if (!read) return false;
+    edited = std::move(*read);
+  }
+  const std::optional<bool> changed = edit(edited);
+  if (!changed) return false;
+  if (target.exists && !*changed) {
+    RemoveLeftoverTemporaries(path);
+    return true;
+  }
+  return PlaceBytes(target, edited).empty();
+}
+
+std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+  Target target;
+  std::string problem = CheckTarget(path, target);
+  if (problem.empty()) problem = PlaceBytes(target, bytes);
+  return problem;
 }
 
 #else
@@ -304,69 +350,131 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t sp
   return content;
 }
 
-bool EditFileInPlace(const std::string& path, std::size_t spare,
-                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
-  if (path.empty()) return false;
-  const std::string target = ResolvedPath(path);
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+// The file a write replaces, as found before the write: the file a link names.
+struct Target {
+  std::string path;
+  bool exists = false;
   struct stat info {};
-  const bool exists = ::stat(target.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) return false;
-  if (exists) {
-    if (!S_ISREG(info.st_mode)) return false;
-    // A file nobody may write is read-only even for a user (root) whom the kernel would let
-    // write it, as the Windows read-only attribute is for an administrator.
-    if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return false;
-  }
+};
 
-  std::string edited;
-  if (exists) {
-    std::optional<std::string> read = ReadWholeFile(target, spare);
-    if (!read) return false;
-    edited = std::move(*read);
+// Empty when path can be replaced, otherwise why not.
+std::string CheckTarget(const std::string& path, Target& target) {
+  if (path.empty()) return "no file is named";
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // Followed to the file it names, which is then replaced in its own folder; a link that
+    // names nothing is refused rather than replaced or followed to a file made anew.
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return "it is a link to a file that does not exist";
+    target.path = real;
+    std::free(real);
+  } else {
+    target.path = path;
   }
-  const std::optional<bool> changed = edit(edited);
-  if (!changed) return false;
-  if (exists && !*changed) {
-    RemoveLeftoverTemporaries(target);
-    return true;
+  target.exists = ::stat(target.path.c_str(), &target.info) == 0;
+  if (!target.exists) {
+    if (errno == ENOENT) {
+      const std::string folder = FolderOf(target.path);
+      struct stat folderInfo {};
+      if (::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0 ||
+          !S_ISDIR(folderInfo.st_mode)) {
+        return "its folder does not exist";
+      }
+      return {};
+    }
+    return SystemReason(errno);
   }
+  if (S_ISDIR(target.info.st_mode)) return "it is a folder";
+  if (!S_ISREG(target.info.st_mode)) {
+    return "it is not an ordinary file (a device, a pipe or the like)";
+  }
+  // A file nobody may write is read-only even for a user (root) whom the kernel would let
+  // write it, as the Windows read-only attribute is for an administrator.
+  if ((target.info.st_mode & 0222) == 0 || ::access(target.path.c_str(), W_OK) != 0) {
+    return "the file is read-only";
+  }
+  return {};
+}
 
+// Writes bytes to a new temporary beside the target and renames it over the target.
+std::string PlaceBytes(const Target& target, std::string_view bytes) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temporary = TemporaryName(target);
+    temporary = TemporaryName(target.path);
     // A new file gets the usual permissions through the umask; a replacement gets the old
-    // file's below, so the temporary starts private.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    // file's below, so the temporary starts private. Never through a planted link.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                target.exists ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) {
+      return "no file can be made in its folder: " + SystemReason(errno);
+    }
   }
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, edited);
-  if (ok && exists) {
+  if (fd < 0) return "no file can be made in its folder";
+  std::string problem;
+  if (!WriteAll(fd, bytes)) problem = "the write failed: " + SystemReason(errno);
+  if (problem.empty() && target.exists) {
+    const struct stat& info = target.info;
     // Ownership first: changing it may clear set-id bits that the mode then restores. Only a
     // privileged user can give the file away, so a refusal here is not a failure.
     if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
       (void)::fchown(fd, info.st_uid, info.st_gid);
     }
-    ok = ::fchmod(fd, info.st_mode & 07777) == 0;
+    if (::fchmod(fd, info.st_mode & 07777) != 0) {
+      problem = "its permissions cannot be kept: " + SystemReason(errno);
+    }
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) {
+  if (problem.empty() && ::fsync(fd) != 0) problem = "the write failed: " + SystemReason(errno);
+  if (::close(fd) != 0 && problem.empty()) problem = "the write failed: " + SystemReason(errno);
+  if (problem.empty() && ::rename(temporary.c_str(), target.path.c_str()) != 0) {
+    problem = "the new file could not take the old one's place: " + SystemReason(errno);
+  }
+  if (!problem.empty()) {
     ::unlink(temporary.c_str());
-    return false;
+    return problem;
   }
   // The rename itself lasts only once the folder is on disk.
-  const std::string folder = FolderOf(target);
+  const std::string folder = FolderOf(target.path);
   const int dirFd =
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
   if (dirFd >= 0) {
     (void)::fsync(dirFd);
     ::close(dirFd);
   }
-  RemoveLeftoverTemporaries(target);
-  return true;
+  RemoveLeftoverTemporaries(target.path);
+  return {};
+}
+
+}  // namespace
+
+bool EditFileInPlace(const std::string& path, std::size_t spare,
+                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
+  Target target;
+  if (!CheckTarget(path, target).empty()) return false;
+  std::string edited;
+  if (target.exists) {
+    std::optional<std::string> read = ReadWholeFile(target.path, spare);
+    if (!read) return false;
+    edited = std::move(*read);
+  }
+  const std::optional<bool> changed = edit(edited);
+  if (!changed) return false;
+  if (target.exists && !*changed) {
+    RemoveLeftoverTemporaries(target.path);
+    return true;
+  }
+  return PlaceBytes(target, edited).empty();
+}
+
+std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+  Target target;
+  std::string problem = CheckTarget(path, target);
+  if (problem.empty()) problem = PlaceBytes(target, bytes);
+  return problem;
 }
 
 #endif

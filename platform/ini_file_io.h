@@ -1,7 +1,8 @@
 #pragma once
 
-// File access of the portable INI routines: whole-file reads and edits that replace the file
-// atomically, so a crash or a failed write never leaves half a file behind.
+// Whole-file reads, and the one way Corvane writes a file (the service file's edits, the
+// registry files it exports): the file is replaced atomically, so a crash or a failed write
+// never leaves half a file behind.
 
 #include <functional>
 #include <optional>
@@ -15,15 +16,23 @@ namespace corvane {
 // moving the file's bytes to a larger block.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare = 0);
 
+// Puts bytes in the place of the file at path: written to a temporary file in the same
+// folder, made exclusively under a name of its own that nobody can foresee (never through a
+// link planted there), flushed to disk and renamed over the file, with the file's
+// permissions (POSIX) or attributes (Windows) kept. A symbolic link stays a link and the file
+// it names is replaced; a link that names no file is refused. A missing file is created when
+// its folder exists. Refused, with nothing written: a folder, a device, a pipe or anything
+// else that is not an ordinary file, and a read-only file (POSIX: no write permission for
+// anyone or for us). A failed step removes the temporary again. Empty when the bytes are in
+// place, otherwise the reason, for the user ("it is a folder").
+std::string ReplaceFile(const std::string& path, std::string_view bytes);
+
 // Hands the file's current bytes (empty for a missing file) to edit and puts what it returns
-// in the file's place: written to a temporary file in the same folder, flushed to disk and
-// renamed over the file, with the file's permissions (POSIX) or attributes (Windows) kept. A
-// symbolic link stays a link; its target is replaced. A missing file is created when its
-// folder exists. False, with the file untouched, when edit returns nullopt, the file is
-// read-only (POSIX: no write permission for anyone or for us) or not an ordinary file, or
-// any step fails. An edit that changes nothing writes nothing. Once the file is in place (or
-// found unchanged), temporaries of this writer for it that a killed writer left behind are
-// removed: only ordinary files of our own with exactly such a name, from ended processes.
+// in the file's place as ReplaceFile does. False, with the file untouched, when edit returns
+// nullopt or ReplaceFile would refuse the file or fail. An edit that changes nothing writes
+// nothing. Once the file is in place (or found unchanged), temporaries of this writer for it
+// that a killed writer left behind are removed: only ordinary files of our own with exactly
+// such a name, from ended processes.
 bool EditFileAtomically(const std::string& path,
                         const std::function<std::optional<std::string>(std::string_view)>& edit);
 

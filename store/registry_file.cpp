@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/ini_file_io.h"
 #include "platform/native_text.h"
 
 namespace corvane {
@@ -569,29 +570,8 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::filesystem::path target(NativeToUtf16(path));
-  std::random_device random;
-  std::filesystem::path temporary = target;
-  temporary += ".part" + std::to_string(random() % 100000);
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      throw RegistryFileError("Cannot write " + path + ".");
-    }
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw RegistryFileError("Cannot write " + path + ".");
-    }
-  }
-  std::error_code failed;
-  std::filesystem::rename(temporary, target, failed);
-  if (failed) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw RegistryFileError("Cannot write " + path + ": " + failed.message() + ".");
+  if (const std::string problem = ReplaceFile(path, bytes); !problem.empty()) {
+    throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
   }
 }
 

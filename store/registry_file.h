@@ -84,8 +84,9 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan);
 
 // The whole file's bytes. Throws RegistryFileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
-// Writes bytes to path through a temporary file beside it, so that a failure leaves any
-// older file as it was. Throws RegistryFileError on failure.
+// Writes bytes to path with ReplaceFile (platform/ini_file_io.h): a failure leaves any older
+// file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with
+// the reason.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace corvane

@@ -15,6 +15,11 @@
 #include "platform/native_text.h"
 #include "support/isam_doubles.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace corvane {
 namespace {
 
@@ -127,6 +132,42 @@ TEST(CorvaneCliNames, SetAsksBeforeChangingAReferenceStoredInAnotherLetterCase) 
   EXPECT_EQ(changed.out, "Updated \"" + small + "\"\n");
   EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{small});
 }
+
+#ifndef _WIN32
+// The export writes through a temporary of its own: a pipe or a folder given as the file is
+// refused and stays as it was, and links planted beside the file under every name the
+// temporary could once take are never written through.
+TEST(CorvaneCliExport, RefusesWhatIsNoFileAndWritesThroughNoPlantedLink) {
+  testing::CliFolder folder;
+  ASSERT_EQ(Cli(folder, {"set", "Office", "--path", "C:\\pb\\~phone.isd", "--field", "1"}).status,
+            0);
+  const std::string fifo = folder.File("pipe.reg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Result toFifo = Cli(folder, {"export", "-o", fifo});
+  EXPECT_EQ(toFifo.status, 1);
+  EXPECT_EQ(toFifo.err, "corvane-cli: Cannot write " + fifo +
+                            ": it is not an ordinary file (a device, a pipe or the like).\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  const std::string subfolder = folder.File("sub");
+  std::filesystem::create_directory(subfolder);
+  const Result toFolder = Cli(folder, {"export", "-o", subfolder});
+  EXPECT_EQ(toFolder.status, 1);
+  EXPECT_EQ(toFolder.err, "corvane-cli: Cannot write " + subfolder + ": it is a folder.\n");
+
+  testing::TempFolder planted, elsewhere;
+  const std::string victim = elsewhere.File("victim");
+  folder.Write(victim, "precious");
+  const std::string out = planted.File("out.reg");
+  for (int n = 0; n < 100000; ++n) {
+    ASSERT_EQ(::symlink(victim.c_str(), (out + ".part" + std::to_string(n)).c_str()), 0);
+  }
+  const Result exported = Cli(folder, {"export", "-o", out});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_FALSE(std::filesystem::is_symlink(out));
+  EXPECT_EQ(std::filesystem::file_size(victim), 8u);
+  EXPECT_NE(std::filesystem::file_size(out), 8u);
+}
+#endif
 
 }  // namespace
 }  // namespace corvane
