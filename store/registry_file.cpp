@@ -325,12 +325,7 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
       continue;
     }
 
-    // A value line; hex data may go on over lines that end in a backslash.
-    while (!line.empty() && line.back() == u'\\' && i + 1 < lines.size() &&
-           line.find(u"=hex") != std::u16string::npos) {
-      line.pop_back();
-      line += Trimmed(lines[++i]);
-    }
+    // A value line.
     std::size_t pos = 0;
     std::u16string valueName;
     if (line[0] == u'@') {
@@ -348,6 +343,15 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
     }
     ++pos;
     while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
+    // Hex data alone goes on over lines that end in a backslash. Behind a text or in a
+    // comment the backslash is the line's own: the next line is read for itself, so that a
+    // key line after it is never taken into this reference's value.
+    if (line.compare(pos, 3, u"hex") == 0) {
+      while (line.back() == u'\\' && i + 1 < lines.size()) {
+        line.pop_back();
+        line += Trimmed(lines[++i]);
+      }
+    }
     const std::u16string data = line.substr(pos);
 
     if (currentIgnored) {

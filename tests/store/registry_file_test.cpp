@@ -183,6 +183,13 @@ TEST(RegistryFileRead, TakesBothFormatsAndLeavesOutWhatIsNotAReference) {
                  u"\"Path\"=hex(1):61,00,0a,00,\\\r\n  62,00,00,00\r\n"),
        {{"Path", "a\nb"}},
        {}},
+      {"a backslash ending a text's comment: the key on the next line is read for itself",
+       Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB "
+                 u"and VBA Program Settings\\NIMBRA\\Address Books\\R]\r\n"
+                 u"\"DisplayName\"=\"R\" ;=hex\\\r\n[HKEY_CURRENT_USER\\Software\\Evil]\r\n"
+                 u"\"Path\"=\"C:\\\\evil\\\\~phone.isd\"\r\n"),
+       {{"DisplayName", "R"}},
+       {"The key [HKEY_CURRENT_USER\\Software\\Evil] is not a reference and is left out."}},
       {"other keys, a nested key, a removal, a default value and a foreign value",
        Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
                  u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Main]\r\n"
