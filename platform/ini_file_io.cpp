@@ -1,5 +1,6 @@
 #include "platform/ini_file_io.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -215,6 +216,54 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t sp
   return content;
 }
 
+std::string TooLarge(std::uint64_t limit) {
+  return "it holds more than the " + std::to_string(limit / (1024 * 1024)) +
+         " MB such a file may hold";
+}
+
+std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+  bytes.clear();
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? "it does not exist"
+                                                                          : "it cannot be read";
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "it is a folder";
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "it cannot be opened";
+  std::string problem;
+  LARGE_INTEGER size{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    problem = "it is not an ordinary file (a device, a pipe or the like)";
+  } else if (!GetFileSizeEx(file, &size)) {
+    problem = "it cannot be read";
+  } else if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    problem = TooLarge(limit);
+  } else {
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    char chunk[64 * 1024];
+    for (;;) {
+      DWORD got = 0;
+      if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+        problem = "it cannot be read";
+        break;
+      }
+      if (got == 0) break;
+      if (bytes.size() + got > limit) {
+        problem = TooLarge(limit);
+        break;
+      }
+      bytes.append(chunk, got);
+    }
+  }
+  CloseHandle(file);
+  if (!problem.empty()) bytes.clear();
+  return problem;
+}
+
 namespace {
 
 // The file a write replaces, as found before the write.
@@ -353,6 +402,58 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t sp
 namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
+
+std::string TooLarge(std::uint64_t limit) {
+  return "it holds more than the " + std::to_string(limit / (1024 * 1024)) +
+         " MB such a file may hold";
+}
+
+}  // namespace
+
+std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::string& bytes) {
+  bytes.clear();
+  // Non-blocking, so a FIFO given as the file does not hang the open or the read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? "it does not exist" : SystemReason(errno);
+  std::string problem;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    problem = SystemReason(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    problem = "it is a folder";
+  } else if (!S_ISREG(info.st_mode)) {
+    problem = "it is not an ordinary file (a device, a pipe or the like)";
+  } else if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    problem = TooLarge(limit);
+  } else {
+    // One byte more than the size, so that a file that grew meanwhile is seen to.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) {
+        if (bytes.size() > limit) {
+          problem = TooLarge(limit);
+          break;
+        }
+        bytes.resize(std::min<std::uint64_t>(bytes.size() * 2, limit + 1));
+      }
+      const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        problem = SystemReason(errno);
+        break;
+      }
+      if (got == 0) break;
+      have += static_cast<std::size_t>(got);
+    }
+    if (problem.empty() && have > limit) problem = TooLarge(limit);
+    bytes.resize(problem.empty() ? have : 0);
+  }
+  ::close(fd);
+  return problem;
+}
+
+namespace {
 
 // The file a write replaces, as found before the write: the file a link names.
 struct Target {

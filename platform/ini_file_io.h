@@ -4,6 +4,7 @@
 // registry files it exports): the file is replaced atomically, so a crash or a failed write
 // never leaves half a file behind.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,12 @@ namespace corvane {
 // be read. The string has room for spare more bytes, so that much can be added without
 // moving the file's bytes to a larger block.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare = 0);
+
+// Reads the whole ordinary file at path into bytes, at most limit of them. The file is opened
+// without waiting (a pipe named as the file does not hang the read) and must be an ordinary
+// file: a folder, a device or a pipe is refused, and so is a file larger than limit, before
+// its bytes are read. Empty when read, otherwise the reason, for the user ("it is a folder").
+std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::string& bytes);
 
 // Puts bytes in the place of the file at path: written to a temporary file in the same
 // folder, made exclusively under a name of its own that nobody can foresee (never through a

@@ -533,8 +533,9 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
     references.Store().WriteGroup([&] {
       for (const ImportItem& item : plan.items) references.WriteEditorReference(item.values);
     });
-  } catch (const StoreError&) {
-    // The portable store has rolled the group back; the registry keeps what was written
+  } catch (...) {
+    // Whatever ended the writes (a refused write, no memory left), the portable store has
+    // rolled the group back; the registry keeps what was written
     // before the failure, so each value that differs from before is put back. Keys that are
     // not a reference's own are never touched.
     for (const Before& b : before) {
@@ -561,16 +562,12 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(std::filesystem::path(NativeToUtf16(path)), std::ios::binary);
-  if (!in) {
-    throw RegistryFileError("Cannot open " + path + ".");
+  std::string bytes;
+  if (const std::string problem = ReadOrdinaryFile(path, kRegistryFileSizeLimit, bytes);
+      !problem.empty()) {
+    throw RegistryFileError("Cannot read " + path + ": " + problem + ".");
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    throw RegistryFileError("Cannot read " + path + ".");
-  }
-  return bytes.str();
+  return bytes;
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {

@@ -6,6 +6,7 @@
 // Settings\NIMBRA\Address Books, one "Key"="value" line per stored value. Reading also takes
 // the older "REGEDIT4" files, whose texts are Windows-1252.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -82,7 +83,14 @@ std::vector<std::string> DescribeImport(const ImportPlan& plan);
 // them or none: a failure throws StoreError after putting back what had been written.
 void ApplyImport(ReferenceStore& references, const ImportPlan& plan);
 
-// The whole file's bytes. Throws RegistryFileError when it cannot be read.
+// Registry files larger than this are not read, since reading one takes a few times its size
+// in memory. Twice the service file's limit: an export of 100,000 references with short
+// names and paths already holds some 65 MB, and Corvane must read back what it wrote.
+inline constexpr std::uint64_t kRegistryFileSizeLimit = 128ull * 1024 * 1024;
+
+// The whole file's bytes, read with ReadOrdinaryFile (platform/ini_file_io.h): only an
+// ordinary file of at most kRegistryFileSizeLimit bytes. Throws RegistryFileError with the
+// reason when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 // Writes bytes to path with ReplaceFile (platform/ini_file_io.h): a failure leaves any older
 // file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <new>
 
 #include "platform/qt/text_codec.h"
 #include "store/registry_file.h"
@@ -28,6 +29,14 @@ QString Lines(const std::vector<std::string>& lines) {
   QString text;
   for (const std::string& line : lines) text += ToQt(line) + QLatin1Char('\n');
   return text;
+}
+
+// What went wrong, for the user, when a step failed in a way it has no message of its own for.
+QString Reason(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error)) {
+    return QStringLiteral("There is not enough memory for it.");
+  }
+  return ToQt(error.what());
 }
 
 }  // namespace
@@ -73,7 +82,24 @@ void ToolsMenu::TestSelectedReference() {
   host_.RunModal(dialog);
 }
 
+// Neither command may end the program: whatever fails is said, and the window goes on.
 void ToolsMenu::ExportReferences() {
+  try {
+    ExportNow();
+  } catch (const std::exception& error) {
+    Tell(QStringLiteral("Nothing was exported: ") + Reason(error), MessageIcon::Critical);
+  }
+}
+
+void ToolsMenu::ImportReferences() {
+  try {
+    ImportNow();
+  } catch (const std::exception& error) {
+    Tell(QStringLiteral("Nothing was imported: ") + Reason(error), MessageIcon::Critical);
+  }
+}
+
+void ToolsMenu::ExportNow() {
   WindowServices& services = host_.Services();
   std::vector<StoredReference> references;
   try {
@@ -110,7 +136,7 @@ void ToolsMenu::ExportReferences() {
        MessageIcon::Information);
 }
 
-void ToolsMenu::ImportReferences() {
+void ToolsMenu::ImportNow() {
   WindowServices& services = host_.Services();
   const FocusReturn focusBack(host_.HostWindow());
   FileDialogRequest request;

@@ -55,6 +55,8 @@ class ToolsMenu : public QObject {
   void ImportReferences();
 
  private:
+  void ExportNow();
+  void ImportNow();
   MessageAnswer Tell(const QString& text, MessageIcon icon,
                      MessageButtons buttons = MessageButtons::Ok);
 

@@ -13,6 +13,7 @@
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
 #include "platform/native_text.h"
+#include "store/registry_file.h"
 #include "support/isam_doubles.h"
 
 #ifndef _WIN32
@@ -166,6 +167,29 @@ TEST(CorvaneCliExport, RefusesWhatIsNoFileAndWritesThroughNoPlantedLink) {
   EXPECT_FALSE(std::filesystem::is_symlink(out));
   EXPECT_EQ(std::filesystem::file_size(victim), 8u);
   EXPECT_NE(std::filesystem::file_size(out), 8u);
+}
+
+// The import reads only an ordinary file of a bounded size, without waiting: a pipe, a device
+// and a file larger than the limit are each refused at once with the reason.
+TEST(CorvaneCliImport, ReadsOnlyAnOrdinaryFileOfBoundedSize) {
+  testing::CliFolder folder;
+  const std::string fifo = folder.File("pipe.reg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string huge = folder.File("huge.reg");
+  folder.Write(huge, "");
+  std::filesystem::resize_file(huge, kRegistryFileSizeLimit + 1);
+  const std::string limit = std::to_string(kRegistryFileSizeLimit / (1024 * 1024));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {fifo, "it is not an ordinary file (a device, a pipe or the like)"},
+      {"/dev/zero", "it is not an ordinary file (a device, a pipe or the like)"},
+      {huge, "it holds more than the " + limit + " MB such a file may hold"},
+      {folder.File("missing.reg"), "it does not exist"},
+  };
+  for (const auto& [file, reason] : cases) {
+    const Result imported = Cli(folder, {"import", file});
+    EXPECT_EQ(imported.status, 1) << file;
+    EXPECT_EQ(imported.err, "corvane-cli: Cannot read " + file + ": " + reason + ".\n");
+  }
 }
 #endif
 

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "main_window_fixture.h"
 #include "store/registry_file.h"
 #include "support/temp_folder.h"
@@ -173,6 +177,31 @@ TEST_F(ToolsMenuTest, AFaultyFileIsRefusedAndChangesNothing) {
   EXPECT_TRUE(services.store.log.empty());
   EXPECT_EQ(services.references.ReadKey("Office", "Path"), "/data/Office/~phone.isd");
 }
+
+#ifndef _WIN32
+// A pipe would freeze the window until some writer came, /dev/zero fill the memory until the
+// program ended: each is refused at once with a message, and the window goes on.
+TEST_F(ToolsMenuTest, AnImportOfWhatIsNoOrdinaryFileIsRefusedAtOnce) {
+  Store({"Office"});
+  StartWithCheck();
+  const std::string fifo = File("pipe.reg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+    services.messages.shown.clear();
+    services.fileDialogs.answers.push_back(QString::fromStdString(file));
+    services.store.log.clear();
+    Trigger("mToolsImport");
+    ASSERT_EQ(services.messages.shown.size(), 1u) << file;
+    EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(services.messages.shown[0].text,
+              QString::fromStdString("Nothing was imported. Cannot read " + file +
+                                     ": it is not an ordinary file (a device, a pipe or the "
+                                     "like)."));
+    EXPECT_TRUE(services.store.log.empty());
+  }
+  EXPECT_EQ(ListEntries(), std::vector<QString>{"Office"});
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

@@ -1,6 +1,6 @@
-// The one writer of whole files: what it refuses to replace, what it keeps, and that nothing
-// planted beside the target or a failed step can make it write anywhere else or leave a
-// temporary behind.
+// Whole files: the bounded reader, which reads ordinary files only and never waits; and the
+// one writer, what it refuses to replace, what it keeps, and that nothing planted beside the
+// target or a failed step can make it write anywhere else or leave a temporary behind.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,34 @@ using testing::FolderEntries;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
+
+TEST(ReadOrdinaryFile, ReadsAFileUpToTheLimitAndRefusesALargerOne) {
+  TempFolder folder;
+  const std::string file = folder.File("in.reg");
+  std::string bytes = "left over";
+  WriteBytes(file, "0123456789");
+  EXPECT_EQ(ReadOrdinaryFile(file, 10, bytes), "");
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(ReadOrdinaryFile(file, 9, bytes), "it holds more than the 0 MB such a file may hold");
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadOrdinaryFile(folder.File("missing"), 10, bytes), "it does not exist");
+  EXPECT_EQ(ReadOrdinaryFile(folder.Path(), 10, bytes), "it is a folder");
+}
+
+#ifndef _WIN32
+// A pipe would hang the read until a writer came, a device like /dev/zero would fill memory:
+// both are refused at once.
+TEST(ReadOrdinaryFile, RefusesAPipeAndADeviceWithoutWaiting) {
+  TempFolder folder;
+  const std::string fifo = folder.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string bytes;
+  const std::string notAFile = "it is not an ordinary file (a device, a pipe or the like)";
+  EXPECT_EQ(ReadOrdinaryFile(fifo, 1 << 20, bytes), notAFile);
+  EXPECT_EQ(ReadOrdinaryFile("/dev/zero", 1 << 20, bytes), notAFile);
+  EXPECT_EQ(bytes, "");
+}
+#endif
 
 TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOne) {
   TempFolder folder;
