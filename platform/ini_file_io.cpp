@@ -316,16 +316,13 @@ std::string PlaceBytes(const Target& target, std::string_view bytes) {
   CloseHandle(file);
   bool placed = false;
   if (written) {
-    if (target.exists) {
-      // ReplaceFileA keeps the security and, on Windows, the attributes of the file it
-      // replaces; Wine drops the attributes, so they are set again.
-      placed = ReplaceFileA(path.c_str(), temporary.c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
-      if (placed && GetFileAttributesA(path.c_str()) != target.attributes) {
-        SetFileAttributesA(path.c_str(), target.attributes);
-      }
-    } else {
-      placed = MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+    // A rename over the file, as on POSIX, and the old file's attributes set on the new one.
+    // (ReplaceFileA would keep them itself, but under Wine a ReplaceFileA that fails leaves a
+    // file of its own beside the target.) The new file has the folder's inherited security.
+    placed = MoveFileExA(temporary.c_str(), path.c_str(),
+                         MOVEFILE_WRITE_THROUGH | (target.exists ? MOVEFILE_REPLACE_EXISTING : 0));
+    if (placed && target.exists && GetFileAttributesA(path.c_str()) != target.attributes) {
+      SetFileAttributesA(path.c_str(), target.attributes);
     }
   }
   if (!placed) {
@@ -358,7 +355,7 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   return PlaceBytes(target, edited).empty();
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
   Target target;
   std::string problem = CheckTarget(path, target);
   if (problem.empty()) problem = PlaceBytes(target, bytes);
@@ -571,7 +568,7 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   return PlaceBytes(target, edited).empty();
 }
 
-std::string ReplaceFile(const std::string& path, std::string_view bytes) {
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
   Target target;
   std::string problem = CheckTarget(path, target);
   if (problem.empty()) problem = PlaceBytes(target, bytes);

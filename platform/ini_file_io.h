@@ -32,14 +32,14 @@ std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::
 // else that is not an ordinary file, and a read-only file (POSIX: no write permission for
 // anyone or for us). A failed step removes the temporary again. Empty when the bytes are in
 // place, otherwise the reason, for the user ("it is a folder").
-std::string ReplaceFile(const std::string& path, std::string_view bytes);
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // Hands the file's current bytes (empty for a missing file) to edit and puts what it returns
-// in the file's place as ReplaceFile does. False, with the file untouched, when edit returns
-// nullopt or ReplaceFile would refuse the file or fail. An edit that changes nothing writes
-// nothing. Once the file is in place (or found unchanged), temporaries of this writer for it
-// that a killed writer left behind are removed: only ordinary files of our own with exactly
-// such a name, from ended processes.
+// in the file's place as ReplaceFileContents does. False, with the file untouched, when edit
+// returns nullopt or ReplaceFileContents would refuse the file or fail. An edit that changes
+// nothing writes nothing. Once the file is in place (or found unchanged), temporaries of this
+// writer for it that a killed writer left behind are removed: only ordinary files of our own with
+// exactly such a name, from ended processes.
 bool EditFileAtomically(const std::string& path,
                         const std::function<std::optional<std::string>(std::string_view)>& edit);
 

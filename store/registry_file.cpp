@@ -571,7 +571,7 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  if (const std::string problem = ReplaceFile(path, bytes); !problem.empty()) {
+  if (const std::string problem = ReplaceFileContents(path, bytes); !problem.empty()) {
     throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
   }
 }

@@ -92,8 +92,8 @@ inline constexpr std::uint64_t kRegistryFileSizeLimit = 128ull * 1024 * 1024;
 // ordinary file of at most kRegistryFileSizeLimit bytes. Throws RegistryFileError with the
 // reason when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
-// Writes bytes to path with ReplaceFile (platform/ini_file_io.h): a failure leaves any older
-// file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with
+// Writes bytes to path with ReplaceFileContents (platform/ini_file_io.h): a failure leaves any
+// older file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with
 // the reason.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 

@@ -58,26 +58,27 @@ TEST(ReadOrdinaryFile, RefusesAPipeAndADeviceWithoutWaiting) {
 }
 #endif
 
-TEST(ReplaceFile, WritesANewFileAndReplacesAnOldOne) {
+TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOne) {
   TempFolder folder;
   const std::string file = folder.File("out.reg");
-  EXPECT_EQ(ReplaceFile(file, "first"), "");
-  EXPECT_EQ(ReplaceFile(file, "second"), "");
+  EXPECT_EQ(ReplaceFileContents(file, "first"), "");
+  EXPECT_EQ(ReplaceFileContents(file, "second"), "");
   EXPECT_EQ(ReadBytes(file), "second");
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.reg"});
-  EXPECT_EQ(ReplaceFile(folder.File("missing") + "/out.reg", "x"), "its folder does not exist");
+  EXPECT_EQ(ReplaceFileContents(folder.File("missing") + "/out.reg", "x"),
+            "its folder does not exist");
 }
 
-TEST(ReplaceFile, RefusesAFolder) {
+TEST(ReplaceFileContents, RefusesAFolder) {
   TempFolder folder;
-  EXPECT_EQ(ReplaceFile(folder.Path(), "x"), "it is a folder");
+  EXPECT_EQ(ReplaceFileContents(folder.Path(), "x"), "it is a folder");
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
 }
 
 #ifndef _WIN32
 // A pipe, a socket or a device would be replaced by an ordinary file (a device node by root),
 // or a pipe block the writer: each is refused and stays what it was.
-TEST(ReplaceFile, RefusesWhatIsNotAnOrdinaryFileAndALinkToNothing) {
+TEST(ReplaceFileContents, RefusesWhatIsNotAnOrdinaryFileAndALinkToNothing) {
   TempFolder folder;
   const std::string fifo = folder.File("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -94,10 +95,10 @@ TEST(ReplaceFile, RefusesWhatIsNotAnOrdinaryFileAndALinkToNothing) {
   ASSERT_EQ(::symlink(fifo.c_str(), toFifo.c_str()), 0);
 
   const std::string notAFile = "it is not an ordinary file (a device, a pipe or the like)";
-  EXPECT_EQ(ReplaceFile(fifo, "x"), notAFile);
-  EXPECT_EQ(ReplaceFile(socketPath, "x"), notAFile);
-  EXPECT_EQ(ReplaceFile(toFifo, "x"), notAFile);
-  EXPECT_EQ(ReplaceFile(dangling, "x"), "it is a link to a file that does not exist");
+  EXPECT_EQ(ReplaceFileContents(fifo, "x"), notAFile);
+  EXPECT_EQ(ReplaceFileContents(socketPath, "x"), notAFile);
+  EXPECT_EQ(ReplaceFileContents(toFifo, "x"), notAFile);
+  EXPECT_EQ(ReplaceFileContents(dangling, "x"), "it is a link to a file that does not exist");
   ::close(listening);
 
   struct stat info {};
@@ -113,14 +114,14 @@ TEST(ReplaceFile, RefusesWhatIsNotAnOrdinaryFileAndALinkToNothing) {
 
 // A link is followed: the file it names gets the bytes and keeps its permissions, the link
 // stays a link.
-TEST(ReplaceFile, FollowsALinkAndKeepsThePermissions) {
+TEST(ReplaceFileContents, FollowsALinkAndKeepsThePermissions) {
   TempFolder folder, links;
   const std::string file = folder.File("out.reg");
   WriteBytes(file, "old");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
   const std::string link = links.File("link.reg");
   ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-  EXPECT_EQ(ReplaceFile(link, "new"), "");
+  EXPECT_EQ(ReplaceFileContents(link, "new"), "");
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadBytes(file), "new");
   struct stat info {};
@@ -131,7 +132,7 @@ TEST(ReplaceFile, FollowsALinkAndKeepsThePermissions) {
 
 // Links planted under the names that a writer counting its temporaries would use next lead
 // nowhere: the temporary is made exclusively under a name nobody can foresee.
-TEST(ReplaceFile, PlantedLinksBesideTheTargetAreNeverWrittenThrough) {
+TEST(ReplaceFileContents, PlantedLinksBesideTheTargetAreNeverWrittenThrough) {
   TempFolder folder, elsewhere;
   const std::string victim = elsewhere.File("victim");
   WriteBytes(victim, "precious");
@@ -140,7 +141,7 @@ TEST(ReplaceFile, PlantedLinksBesideTheTargetAreNeverWrittenThrough) {
     const std::string name = "~out.reg.corvane-ini." + pid + "." + std::to_string(n) + ".tmp";
     ASSERT_EQ(::symlink(victim.c_str(), folder.File(name).c_str()), 0);
   }
-  EXPECT_EQ(ReplaceFile(folder.File("out.reg"), "exported"), "");
+  EXPECT_EQ(ReplaceFileContents(folder.File("out.reg"), "exported"), "");
   EXPECT_EQ(ReadBytes(victim), "precious");
   EXPECT_EQ(ReadBytes(folder.File("out.reg")), "exported");
   EXPECT_FALSE(std::filesystem::is_symlink(folder.File("out.reg")));
@@ -149,7 +150,7 @@ TEST(ReplaceFile, PlantedLinksBesideTheTargetAreNeverWrittenThrough) {
 
 // A write that fails once the temporary exists (here the file size limit; a full disk is the
 // same) leaves the target as it was and no temporary beside it.
-TEST(ReplaceFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
+TEST(ReplaceFileContents, AFailedWriteLeavesTheTargetAndNoTemporary) {
   TempFolder folder;
   const std::string file = folder.File("out.reg");
   WriteBytes(file, "old");
@@ -159,7 +160,7 @@ TEST(ReplaceFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
   rlimit small = before;
   small.rlim_cur = 4096;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string problem = ReplaceFile(file, std::string(100000, 'x'));
+  const std::string problem = ReplaceFileContents(file, std::string(100000, 'x'));
   ::setrlimit(RLIMIT_FSIZE, &before);
   ::signal(SIGXFSZ, previous);
   EXPECT_EQ(problem.rfind("the write failed: ", 0), 0u) << problem;
@@ -169,14 +170,14 @@ TEST(ReplaceFile, AFailedWriteLeavesTheTargetAndNoTemporary) {
 #else
 // A rename that fails once the temporary is written (another program holds the target open
 // without letting it be replaced) leaves the target as it was and no temporary beside it.
-TEST(ReplaceFile, AFailedRenameLeavesTheTargetAndNoTemporary) {
+TEST(ReplaceFileContents, AFailedRenameLeavesTheTargetAndNoTemporary) {
   TempFolder folder;
   const std::string file = folder.File("out.reg");
   WriteBytes(file, "old");
   HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const std::string problem = ReplaceFile(file, "new");
+  const std::string problem = ReplaceFileContents(file, "new");
   CloseHandle(held);
   EXPECT_EQ(problem, "the new file could not take the old one's place");
   EXPECT_EQ(ReadBytes(file), "old");
