@@ -173,6 +173,13 @@ bool PathExists(const std::string& path, bool* isFolder = nullptr) {
   return true;
 }
 
+// True when path names something that is neither a file nor a folder: a pipe would hang the
+// open, a device such as /dev/zero would read as an empty store.
+bool IsNoFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 // Creates the folders above file that are missing, readable by the user alone: the store
 // is the user's own. Below a given folder only: that folder (the home) must exist, since a
 // home that is missing is a mistake of the environment, not a folder to make, as root
@@ -372,6 +379,11 @@ bool SqliteSettingsStore::OpenForReading() const {
     problem_ = "The settings store " + path_ + " is a folder, not a file.";
     return false;
   }
+  if (IsNoFile(path_)) {
+    problem_ = "The settings store " + path_ +
+               " is not a file (a device, a pipe or the like) and cannot be used.";
+    return false;
+  }
   // A store we may not change is still read, and the first write reports it. Reading a
   // WAL database needs its -shm file, which a read-only folder cannot get; then the file
   // is read as it stands (a writer that closed has folded its log back into it). That
@@ -395,6 +407,10 @@ void SqliteSettingsStore::OpenForWriting() {
     if (exists && isFolder) {
       throw StoreError("The settings could not be saved in " + path_ +
                        ": it is a folder, not a file.");
+    }
+    if (exists && IsNoFile(path_)) {
+      throw StoreError("The settings could not be saved in " + path_ +
+                       ": it is not a file (a device, a pipe or the like).");
     }
     if (!exists) CreateFoldersFor(path_, createBelow_);
     if (!Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)) {

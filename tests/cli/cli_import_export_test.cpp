@@ -18,7 +18,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 #endif
 
 namespace corvane {
@@ -189,6 +192,19 @@ TEST(CorvaneCliImport, ReadsOnlyAnOrdinaryFileOfBoundedSize) {
     const Result imported = Cli(folder, {"import", file});
     EXPECT_EQ(imported.status, 1) << file;
     EXPECT_EQ(imported.err, "corvane-cli: Cannot read " + file + ": " + reason + ".\n");
+  }
+}
+
+// The built program over a store that is no file: refused with status 1 at once, where a pipe
+// hung it and /dev/zero listed an empty store with status 0.
+TEST(CorvaneCliProgram, RefusesAStoreThatIsNoFile) {
+  testing::CliFolder folder;
+  const std::string fifo = folder.File("store.sqlite3");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& store : {fifo, std::string("/dev/zero")}) {
+    const std::string command = std::string("timeout 20 ") + CORVANE_CLI_PROGRAM + " --store " +
+                                store + " list >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << store;
   }
 }
 #endif

@@ -169,6 +169,26 @@ TEST(SqliteStore, AFolderInPlaceOfTheFileIsReported) {
   EXPECT_THROW(store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"), StoreError);
 }
 
+// A pipe in place of the file would hang the open (and the window that waits for the
+// store), a device such as /dev/zero would read as an empty store: each is reported and
+// never written.
+TEST(SqliteStore, APipeOrADeviceInPlaceOfTheFileIsReportedAtOnce) {
+  TempFolder folder;
+  const std::string fifo = folder.Path() + "/settings.sqlite3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SqliteSettingsStore store(path);
+    EXPECT_EQ(store.Problem(), "The settings store " + path +
+                                   " is not a file (a device, a pipe or the like) and cannot be "
+                                   "used.");
+    EXPECT_TRUE(store.ListSubsections("NIMBRA", "Address Books").empty());
+    EXPECT_THROW(store.WriteValue("NIMBRA", "Main", "Corvane Wizard", "No"), StoreError);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 // A folder that cannot be made (a file stands where it should be): the write fails with
 // the file's name, and nothing is left behind.
 TEST(SqliteStore, AWriteWhoseFolderCannotBeMadeFailsNamingTheFile) {
