@@ -362,10 +362,17 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
       }
       continue;
     }
-    const std::string keyName = Utf16ToUtf8(valueName);
+    std::string keyName = Utf16ToUtf8(valueName);
     const std::string where = "The value " + Quoted(keyName) + " of " + Quoted(current->name);
+    // Value names match without regard to case, as in the registry: "path" is the Path.
     bool isReferenceKey = false;
-    for (const std::string& key : ReferenceKeys()) isReferenceKey |= key == keyName;
+    for (const std::string& key : ReferenceKeys()) {
+      if (SameStoreName(key, keyName)) {
+        keyName = key;
+        isReferenceKey = true;
+        break;
+      }
+    }
     if (!isReferenceKey) {
       contents.notes.push_back(
           where + (line[0] == u'@' ? std::string(" (the key's default)") : std::string()) +

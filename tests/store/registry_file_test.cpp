@@ -177,6 +177,11 @@ TEST(RegistryFileRead, TakesBothFormatsAndLeavesOutWhatIsNotAReference) {
        "address books\\R]\n\"Path\"=\"C:\\\\\x80\xe9\\\\~phone.isd\"\n",
        {{"Path", N(u"C:\\\u20ac\u00e9\\~phone.isd")}},
        {}},
+      {"value names in any letter case, as the registry matches them",
+       "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\"
+       "Address Books\\R]\n\"path\"=\"old\"\n\"EMAILFIELD\"=\"2\"\n\"PATH\"=\"p\"\n",
+       {{"Path", "p"}, {"EmailField", "2"}},
+       {}},
       {"a value spread over lines as hex(1) UTF-16 and the same value twice",
        Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\VB "
                  u"and VBA Program Settings\\NIMBRA\\Address Books\\R]\r\n\"Path\"=\"old\"\r\n"
