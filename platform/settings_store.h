@@ -136,8 +136,12 @@ std::unique_ptr<SettingsStore> OpenUserSettingsStore();
 // The user's store creates its folders only inside that existing folder. Empty when the
 // account has no home.
 std::string DefaultSettingsStorePath();
-// The portable store in the given file. Nothing is created until the first write.
+// The portable store in the given file. Nothing is created until the first write, and no
+// folder ever: the file's folder must exist (StoreFolderProblem says whether it does).
 std::unique_ptr<SettingsStore> OpenSqliteSettingsStore(const std::string& path);
+// Empty when the folder of a store named by the user exists, otherwise why the store cannot
+// be used, naming the folder.
+std::string StoreFolderProblem(const std::string& path);
 #endif
 
 }  // namespace corvane

@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
     return Usage("--store does not apply: on Windows the settings live in the registry");
   store = corvane::OpenUserSettingsStore();
 #else
+  // Only the user's own store makes its folders.
+  if (!storePath.empty()) {
+    const std::string folderProblem = corvane::StoreFolderProblem(storePath);
+    if (!folderProblem.empty()) return Failure(folderProblem);
+  }
   store = storePath.empty() ? corvane::OpenUserSettingsStore()
                             : corvane::OpenSqliteSettingsStore(storePath);
 #endif

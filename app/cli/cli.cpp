@@ -728,7 +728,14 @@ int RunPlatformCommand(const std::vector<std::string>& arguments, std::ostream& 
                              err,
                              [](const std::string& path) -> std::unique_ptr<SettingsStore> {
 #ifndef _WIN32
-                               if (!path.empty()) return OpenSqliteSettingsStore(path);
+                               if (!path.empty()) {
+                                 // Only the user's own store makes its folders.
+                                 if (std::string problem = StoreFolderProblem(path);
+                                     !problem.empty()) {
+                                   throw Failure{problem};
+                                 }
+                                 return OpenSqliteSettingsStore(path);
+                               }
 #endif
                                (void)path;
                                return OpenUserSettingsStore();

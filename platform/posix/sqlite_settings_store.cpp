@@ -193,6 +193,7 @@ void CreateFoldersFor(const std::string& file, const std::string& below) {
     throw StoreError("The settings could not be saved in " + file + ": the folder " + below +
                      " does not exist.");
   }
+  if (folder == below) return;  // a store named by the user: its folder, and no other
   const std::size_t first =
       below.empty() || folder.compare(0, below.size() + 1, below + "/") != 0 ? 1 : below.size() + 1;
   for (std::size_t end = folder.find('/', first);; end = folder.find('/', end + 1)) {
@@ -696,8 +697,29 @@ std::unique_ptr<SettingsStore> SqliteSettingsStore::OpenReaderAhead() const {
 
 std::string DefaultSettingsStorePath() { return UserStoreLocation().path; }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 std::unique_ptr<SettingsStore> OpenSqliteSettingsStore(const std::string& path) {
-  return std::make_unique<SqliteSettingsStore>(path);
+  return std::make_unique<SqliteSettingsStore>(path, FolderOf(path));
+}
+
+std::string StoreFolderProblem(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  bool isFolder = false;
+  if (!PathExists(folder, &isFolder)) {
+    return "The folder " + folder + " of the settings store " + path + " does not exist.";
+  }
+  if (!isFolder)
+    return "The settings store " + path + " cannot be used: " + folder + " is not a folder.";
+  return {};
 }
 
 std::unique_ptr<SettingsStore> OpenUserSettingsStore() {

@@ -579,6 +579,27 @@ TEST(CorvaneCliProgram, ADashIsTheStandardInputOrOutput) {
             "SearchLogic=\nOmitBlankAddresses=N\n");
 }
 
+// A store named in a missing folder is refused by every command, which makes no folder: only
+// the user's own store makes its folders.
+TEST(CorvaneCliProgram, AStoreInAMissingFolderIsAnErrorNamingTheFolder) {
+  testing::CliFolder folder;
+  const std::string missing = folder.File("nonexistent/dir");
+  const std::string store = missing + "/s.sqlite3";
+  for (const std::string& command : {std::string("set X --path /pb/~phone.isd --field 3"),
+                                     std::string("list"), std::string("show X")}) {
+    SCOPED_TRACE(command);
+    const ProgramRun run =
+        RunShell(folder, "exec \"$cli\" --store '" + store + "' " + command + " </dev/null");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "corvane-cli: The folder " + missing + " of the settings store " + store +
+                           " does not exist.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.File("nonexistent")));
+  // A store file yet to be made in a folder that exists is an empty store.
+  EXPECT_EQ(RunProgram(folder, "list").status, 0);
+}
+
 // Output that cannot be written makes the command fail, with a message where one can still
 // be written; a closed standard output runs nothing.
 TEST(CorvaneCliProgram, AFailedWriteToStandardOutputOrErrorIsAFailure) {

@@ -42,7 +42,8 @@ CorvaneProgram::CorvaneProgram(XDesktop& desktop) : desktop_(desktop) {
   char folder[] = "/tmp/corvane-home-XXXXXX";
   if (!::mkdtemp(folder)) throw std::runtime_error("no temporary home");
   home_ = folder;
-  std::filesystem::create_directories(home_ + "/config");
+  // The store's own folder too, for corvane-settings --store, which makes no folders.
+  std::filesystem::create_directories(home_ + "/config/corvane");
   std::filesystem::create_directories(home_ + "/runtime");
   ::chmod((home_ + "/runtime").c_str(), 0700);
   WriteFile(SystemFolder(home_) + "/mapisvc.inf", "[Services]\r\n\r\n[Default Services]\r\n");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ class SettingsTool : public ::testing::TestWithParam<ToolCase> {};
 TEST_P(SettingsTool, RunsCommands) {
   testing::TempFolder folder;
   const std::string store = folder.Path() + "/config/corvane/settings.sqlite3";
+  std::filesystem::create_directories(folder.Path() + "/config/corvane");
   auto withStore = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"--store", store});
     return arguments;
@@ -111,6 +113,27 @@ TEST_P(SettingsTool, RunsCommands) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, SettingsTool, ::testing::ValuesIn(kToolCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A store named in a folder that does not exist is an error for every command, which makes
+// no folder: the folder may be mistyped.
+TEST(SettingsToolErrors, AStoreInAMissingFolderFailsNamingTheFolder) {
+  testing::TempFolder folder;
+  const std::string missing = folder.Path() + "/nonexistent/dir";
+  const std::string store = missing + "/s.sqlite3";
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"write", "NIMBRA", "Main", "Corvane Wizard", "No"},
+        std::vector<std::string>{"read", "NIMBRA", "Main", "Corvane Wizard", "Yes"},
+        std::vector<std::string>{"list", "NIMBRA", "Address Books"}}) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> arguments{"--store", store};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const Result result = RunTool(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.output, "corvane-settings: The folder " + missing + " of the settings store " +
+                                 store + " does not exist.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/nonexistent"));
+}
 
 // A store it cannot use is an error for every command, never an empty store.
 TEST(SettingsToolErrors, AnUnusableStoreFailsNamingTheFile) {
