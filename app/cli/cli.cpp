@@ -69,11 +69,13 @@ const std::map<std::string, std::string>& CommandHelp() {
       {"list",
        "Usage: corvane-cli list [--json]\n"
        "Prints the names of the references that Corvane lists, one a line, in the store's "
-       "order.\n  --json   an array of objects with \"name\" and \"path\"\n"},
+       "order.\n  --json   one object: \"version\" and \"references\", each with \"name\" and "
+       "\"path\" (see the man page)\n"},
       {"show",
        "Usage: corvane-cli show NAME [--json]\n"
        "Prints the stored values of the reference NAME as KEY=VALUE lines.\n"
-       "  --json   one object with the stored keys\n"},
+       "  --json   one object: \"version\", \"name\", \"values\" with every stored key (null\n"
+       "           when not stored) and \"options\" with the values as set takes them\n"},
       {"set",
        "Usage: corvane-cli set NAME --path P --field N [--format last-first|first-last]\n"
        "                       [--search-field F --logic L --value V [--value2 V2]]\n"
@@ -290,6 +292,59 @@ std::string LogicText(const std::string& given) {
   throw UsageError{"unknown logic " + Quoted(given), "set"};
 }
 
+// show --json: every key of the reference with its stored text, null for one that is not
+// stored, and beside them the values as set's options take them (the field number counted
+// from 1, the format, the search field's and the logic's names), null where nothing is
+// stored or the stored text names none.
+std::string ShowJson(const ReferenceStore& references, const std::string& name,
+                     const std::set<std::string>& present) {
+  const auto stored = [&](const char* key) -> std::optional<std::string> {
+    if (!present.count(key)) return std::nullopt;
+    return references.ReadKey(name, key);
+  };
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? JsonString(*value) : std::string("null");
+  };
+  std::string json = "{\"version\":" + std::to_string(kJsonVersion) +
+                     ",\"name\":" + JsonString(name) + ",\"values\":{";
+  for (const std::string& key : ReferenceKeys()) {
+    json += (key == ReferenceKeys().front() ? "" : ",") + JsonString(key) + ":" +
+            text(stored(key.c_str()));
+  }
+  std::string field = "null";
+  if (const auto emailField = stored(reference_keys::kEmailField)) {
+    const std::string shown = ShownEmailField(*emailField);
+    const std::size_t digits = shown.rfind('-', 0) == 0 ? 1 : 0;
+    if (shown.size() > digits && shown.size() < 12 &&
+        shown.find_first_not_of("0123456789", digits) == std::string::npos) {
+      field = shown;
+    }
+  }
+  std::optional<std::string> format, searchField, logic, omitBlank;
+  if (const auto code = stored(reference_keys::kDisplayNameFormat)) {
+    format = ShowsLastNameFirst(*code) ? "last-first" : "first-last";
+  }
+  if (const auto number = stored(reference_keys::kSearchField)) {
+    if (const std::optional<std::size_t> entry = FindSearchField(*number)) {
+      searchField = SearchFieldTable()[*entry].text;
+    }
+  }
+  if (const auto code = stored(reference_keys::kSearchLogic)) {
+    if (const std::optional<LogicDisplay> display = LogicDisplayFor(*code)) {
+      logic = display->displayText;
+    }
+  }
+  if (const auto omit = stored(reference_keys::kOmitBlankAddresses)) {
+    omitBlank = *omit == "Y" ? "true" : "false";
+  }
+  json += "},\"options\":{\"path\":" + text(stored(reference_keys::kPath)) + ",\"field\":" + field +
+          ",\"format\":" + text(format) + ",\"search-field\":" + text(searchField) +
+          ",\"logic\":" + text(logic) + ",\"value\":" + text(stored(reference_keys::kSearchValue)) +
+          ",\"value2\":" + text(stored(reference_keys::kSearchValueTwo)) +
+          ",\"omit-blank\":" + omitBlank.value_or("null") + "}}";
+  return json;
+}
+
 class Cli {
  public:
   explicit Cli(CliEnvironment& env) : env_(env) {}
@@ -411,12 +466,12 @@ class Cli {
     ReferenceStore& references = References();
     const std::vector<std::string> names = references.ListReferences();
     if (a.Flag("--json")) {
-      env_.out << "[";
+      env_.out << "{\"version\":" << kJsonVersion << ",\"references\":[";
       for (std::size_t i = 0; i < names.size(); ++i) {
         env_.out << (i ? "," : "") << "{\"name\":" << JsonString((names[i])) << ",\"path\":"
                  << JsonString((references.ReadKey(names[i], reference_keys::kPath))) << "}";
       }
-      env_.out << "]\n";
+      env_.out << "]}\n";
     } else {
       for (const std::string& name : names) env_.out << name << "\n";
     }
@@ -429,15 +484,7 @@ class Cli {
     const std::string name = RequireReference(references, a.positional[0]);
     const std::set<std::string> present = PresentReferenceKeys(references, name);
     if (a.Flag("--json")) {
-      env_.out << "{\"name\":" << JsonString((name)) << ",\"values\":{";
-      bool first = true;
-      for (const std::string& key : ReferenceKeys()) {
-        if (!present.count(key)) continue;
-        env_.out << (first ? "" : ",") << JsonString(key) << ":"
-                 << JsonString((references.ReadKey(name, key)));
-        first = false;
-      }
-      env_.out << "}}\n";
+      env_.out << ShowJson(references, name, present) << "\n";
     } else {
       for (const std::string& key : ReferenceKeys()) {
         if (present.count(key)) env_.out << key << "=" << references.ReadKey(name, key) << "\n";

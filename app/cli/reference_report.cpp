@@ -284,42 +284,28 @@ std::string ReportText(const ReferenceReport& report) {
 std::string JsonString(const std::string& native) {
   // JSON is UTF-8; the store's texts are the ANSI code page's on Windows.
   const std::string text = Utf16ToUtf8(NativeToUtf16(native));
+  // Every control character, 0x00 to 0x1F, as \u00XX: one form for all of them.
   std::string out = "\"";
   for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
+      out += escaped;
+    } else {
+      out.push_back(static_cast<char>(c));
     }
   }
   return out + "\"";
 }
 
 std::string ReportJson(const ReferenceReport& report) {
-  std::string json = "{\"reference\":" + JsonString(report.name) +
-                     ",\"faults\":" + std::to_string(report.Count(Severity::Fault)) +
-                     ",\"warnings\":" + std::to_string(report.Count(Severity::Warning)) +
-                     ",\"lines\":[";
+  std::string json =
+      "{\"version\":" + std::to_string(kJsonVersion) + ",\"reference\":" + JsonString(report.name) +
+      ",\"faults\":" + std::to_string(report.Count(Severity::Fault)) +
+      ",\"warnings\":" + std::to_string(report.Count(Severity::Warning)) + ",\"lines\":[";
   for (std::size_t i = 0; i < report.lines.size(); ++i) {
     const ReportLine& line = report.lines[i];
     if (i) json += ",";

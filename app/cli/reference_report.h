@@ -44,9 +44,13 @@ ReferenceReport CheckReference(const ReportSources& sources, const std::string& 
 
 // The report as text, one line per finding ("OK", "Warning", "Fault"), then a summary.
 std::string ReportText(const ReferenceReport& report);
-// The report as a JSON object: {"reference": ..., "faults": n, "warnings": n, "lines": [...]}.
+// The version of the shapes of corvane-cli's JSON (the man page gives them), which every
+// object it prints carries as "version"; a change that a script could trip over raises it.
+inline constexpr int kJsonVersion = 1;
+// The report as a JSON object: {"version": 1, "reference": ..., "faults": n, "warnings": n,
+// "lines": [...]}.
 std::string ReportJson(const ReferenceReport& report);
-// A native text as a JSON string (UTF-8), quotes included.
+// A native text as a JSON string (UTF-8), quotes included; control characters as \u00XX.
 std::string JsonString(const std::string& native);
 
 const char* SeverityWord(Severity severity);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,7 +78,8 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
       {{"list", "--json"},
        "",
        0,
-       "[{\"name\":\"Office\",\"path\":\"C:\\\\pb\\\\~phone.isd\"}]\n",
+       "{\"version\":1,\"references\":[{\"name\":\"Office\",\"path\":\"C:\\\\pb\\\\~phone."
+       "isd\"}]}\n",
        ""},
       {{"show", "office"},
        "",
@@ -89,10 +91,12 @@ TEST(CorvaneCli, CommandsWithTheirOutputStatusAndErrors) {
       {{"show", "office", "--json"},
        "",
        0,
-       "{\"name\":\"Office\",\"values\":{\"DisplayName\":\"Office\",\"Path\":\"C:\\\\pb\\\\~phone."
-       "isd\",\"EmailField\":\"2\",\"EmailType\":\"SMTP\",\"DisplayNameFormat\":\"L, F\","
-       "\"SearchField\":\"\",\"SearchValue\":\"\",\"SearchLogic\":\"\",\"OmitBlankAddresses\":"
-       "\"N\"}}\n",
+       "{\"version\":1,\"name\":\"Office\",\"values\":{\"DisplayName\":\"Office\",\"Path\":"
+       "\"C:\\\\pb\\\\~phone.isd\",\"EmailField\":\"2\",\"EmailType\":\"SMTP\","
+       "\"DisplayNameFormat\":\"L, F\",\"SearchField\":\"\",\"SearchValue\":\"\",\"SearchLogic\":"
+       "\"\",\"SearchValueTwo\":null,\"OmitBlankAddresses\":\"N\"},\"options\":{\"path\":"
+       "\"C:\\\\pb\\\\~phone.isd\",\"field\":3,\"format\":\"last-first\",\"search-field\":null,"
+       "\"logic\":null,\"value\":\"\",\"value2\":null,\"omit-blank\":false}}\n",
        ""},
       {{"show", "Nobody"}, "", 1, "", "corvane-cli: there is no reference named \"Nobody\"\n"},
       {{"show"}, "", 2, "", "corvane-cli: missing NAME (see corvane-cli show --help)\n"},
@@ -303,6 +307,61 @@ TEST(CorvaneCli, SetWritesTheEditorsTenValuesAndAsksBeforeChanging) {
   EXPECT_EQ(r.ReadKey("Ranged", "SearchLogic"), "EQ");
   EXPECT_FALSE(cli.folder.Store().ReadValue("NIMBRA", "Address Books\\Ranged", "SearchValueTwo",
                                             "\x01") != "\x01");
+}
+
+// --json: one object with its version, every key, null for what is not stored, and beside
+// the stored texts the values as set takes them; every control character as \u00XX.
+TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
+  Cli cli;
+  ASSERT_EQ(cli.Run({"set", "Ranged", "--path", "C:\\pb\\~phone.isd", "--field", "20", "--format",
+                     "first-last", "--search-field", "82", "--logic", "BT", "--value", "100",
+                     "--value2", "199", "--omit-blank"})
+                .status,
+            0);
+  const Result ranged = cli.Run({"show", "Ranged", "--json"});
+  EXPECT_EQ(ranged.status, 0);
+  EXPECT_EQ(ranged.out,
+            "{\"version\":1,\"name\":\"Ranged\",\"values\":{\"DisplayName\":\"Ranged\",\"Path\":"
+            "\"C:\\\\pb\\\\~phone.isd\",\"EmailField\":\"19\",\"EmailType\":\"SMTP\","
+            "\"DisplayNameFormat\":\"F L\",\"SearchField\":\"82\",\"SearchValue\":\"100\","
+            "\"SearchLogic\":\"BT\",\"SearchValueTwo\":\"199\",\"OmitBlankAddresses\":\"Y\"},"
+            "\"options\":{\"path\":\"C:\\\\pb\\\\~phone.isd\",\"field\":20,\"format\":"
+            "\"first-last\",\"search-field\":\"Phone Number 20\",\"logic\":\"Between\",\"value\":"
+            "\"100\",\"value2\":\"199\",\"omit-blank\":true}}\n");
+
+  // A reference another program wrote: values missing, one not naming a search field, and
+  // control characters from both ends of their range.
+  std::string controls;
+  std::string escaped;
+  for (int c = 0; c < 0x20; ++c) {
+    controls += static_cast<char>(c);
+    char text[8];
+    std::snprintf(text, sizeof text, "\\u%04X", c);
+    escaped += text;
+  }
+  SettingsStore& store = cli.folder.Store();
+  const std::string section = "Address Books\\Odd";
+  store.WriteValue("NIMBRA", section, "DisplayName", "Odd");
+  store.WriteValue("NIMBRA", section, "Path", "C:\\pb\\~phone.isd");
+  store.WriteValue("NIMBRA", section, "SearchField", "999");
+  store.WriteValue("NIMBRA", section, "SearchValue", "<" + controls + "\x7F\"\\>");
+  const Result odd = cli.Run({"show", "Odd", "--json"});
+  EXPECT_EQ(odd.status, 0);
+  EXPECT_EQ(odd.out,
+            "{\"version\":1,\"name\":\"Odd\",\"values\":{\"DisplayName\":\"Odd\",\"Path\":"
+            "\"C:\\\\pb\\\\~phone.isd\",\"EmailField\":null,\"EmailType\":null,"
+            "\"DisplayNameFormat\":null,\"SearchField\":\"999\",\"SearchValue\":\"<" +
+                escaped +
+                "\x7F\\\"\\\\>\",\"SearchLogic\":null,\"SearchValueTwo\":null,"
+                "\"OmitBlankAddresses\":null},\"options\":{\"path\":\"C:\\\\pb\\\\~phone.isd\","
+                "\"field\":null,\"format\":null,\"search-field\":null,\"logic\":null,\"value\":"
+                "\"<" +
+                escaped + "\x7F\\\"\\\\>\",\"value2\":null,\"omit-blank\":null}}\n");
+  store.WriteValue("NIMBRA", section, "Path", "C:\\pb\\~phone.isd" + controls);
+  EXPECT_EQ(cli.Run({"list", "--json"}).out,
+            "{\"version\":1,\"references\":[{\"name\":\"Odd\",\"path\":\"C:\\\\pb\\\\~phone."
+            "isd" +
+                escaped + "\"},{\"name\":\"Ranged\",\"path\":\"C:\\\\pb\\\\~phone.isd\"}]}\n");
 }
 
 TEST(CorvaneCli, CopyRemoveExportAndImport) {

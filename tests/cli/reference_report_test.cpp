@@ -169,11 +169,12 @@ TEST(ReferenceCheck, AnUnknownReferenceIsOneFault) {
   const ReferenceReport report = t.Check("Nobody");
   ASSERT_EQ(report.lines.size(), 1u);
   EXPECT_EQ(report.lines[0].severity, Severity::Fault);
-  EXPECT_EQ(ReportJson(report),
-            "{\"reference\":\"Nobody\",\"faults\":1,\"warnings\":0,\"lines\":[{\"status\":"
-            "\"Fault\",\"topic\":\"Stored values\",\"text\":\"There is no reference named "
-            "\\\"Nobody\\\". Check the name with \\\"corvane-cli list\\\" or create it in "
-            "Corvane.\"}]}");
+  EXPECT_EQ(
+      ReportJson(report),
+      "{\"version\":1,\"reference\":\"Nobody\",\"faults\":1,\"warnings\":0,\"lines\":[{\"status\":"
+      "\"Fault\",\"topic\":\"Stored values\",\"text\":\"There is no reference named "
+      "\\\"Nobody\\\". Check the name with \\\"corvane-cli list\\\" or create it in "
+      "Corvane.\"}]}");
 }
 
 TEST(ReferenceCheck, AWalkThatNeverEndsIsStoppedInTime) {
