@@ -350,6 +350,14 @@ class Cli {
   explicit Cli(CliEnvironment& env) : env_(env) {}
 
   int Run(const std::vector<std::string>& args) {
+    // A name or value that is no text would be stored as it came and then change, or be
+    // lost, in every export and --json output; the store keeps native texts only.
+    for (std::size_t n = 0; n < args.size(); ++n) {
+      if (Utf16ToNative(NativeToUtf16(args[n])) != args[n]) {
+        throw UsageError{"argument " + std::to_string(n + 1) +
+                         " is not text in this system's encoding"};
+      }
+    }
     std::size_t i = 0;
     std::optional<std::string> storePath;
     while (i < args.size() && args[i].size() > 1 && args[i][0] == '-') {

@@ -364,6 +364,29 @@ TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
                 escaped + "\"},{\"name\":\"Ranged\",\"path\":\"C:\\\\pb\\\\~phone.isd\"}]}\n");
 }
 
+#ifndef _WIN32
+// UTF-8 here; every byte is a character of the Windows code page.
+TEST(CorvaneCli, AnArgumentThatIsNoTextIsAUsageErrorAndStoresNothing) {
+  Cli cli;
+  ASSERT_EQ(cli.Run(kOffice).status, 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"set", "Shop", "--path", "C:\\\x91~phone.isd", "--field", "2"},
+        std::vector<std::string>{"set", "Shop\xC3", "--path", "C:\\~phone.isd", "--field", "2"},
+        std::vector<std::string>{"set", "Office", "--path=C:\\~phone.isd", "--field", "2",
+                                 "--search-field", "LastName", "--logic", "=", "--value",
+                                 "\xED\xA0\x80", "--yes"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const Result result = cli.Run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find(" is not text in this system's encoding (see corvane-cli --help)"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(cli.folder.References().ListReferences(), std::vector<std::string>{"Office"});
+  EXPECT_EQ(cli.folder.References().ReadKey("Office", "SearchValue"), "");
+}
+#endif
+
 TEST(CorvaneCli, CopyRemoveExportAndImport) {
   Cli cli;
   ASSERT_EQ(cli.Run(kOffice).status, 0);
