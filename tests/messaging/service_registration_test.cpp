@@ -87,6 +87,13 @@ const RegistrationCase kRegistrationCases[] = {
             "PR_PROVIDER_DLL_NAME=dovrenixab.dll",
             "PR_PROVIDER_DISPLAY=Address Book(s) By Dovrenix"}) +
          ServiceSection()},
+    // The rewrite holds an earlier change although the last entry needs none.
+    {"LastEntryAlreadyThereTheOthersStillWritten",
+     Lines({"[Services]", "", "[DXAB]", "PR_DISPLAY_NAME=Address Book(s) By Dovrenix"}),
+     Lines({"[Services]", kListing, "", "[DXAB]", "PR_DISPLAY_NAME=Address Book(s) By Dovrenix",
+            "PR_PROVIDER_DLL_NAME=dovrenixab.dll", "PR_RESOURCE_TYPE=MAPI_AB_PROVIDER",
+            "PR_PROVIDER_DISPLAY=Address Book(s) By Dovrenix", "[Default Services]", kListing}) +
+         ServiceSection()},
     {"QuotedEmptyListingIsEmpty", Lines({"[Services]", "DOVRENIXAB=\"\""}),
      Lines({"[Services]", kListing, "[Default Services]", kListing}) + ServiceSection() +
          ProviderSection()},
