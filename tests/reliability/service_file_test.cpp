@@ -251,6 +251,27 @@ TEST(HugeServiceFile, IsLeftAsItIsWithTheReason) {
   EXPECT_EQ(FolderEntries(system.Path()), std::vector<std::string>{"mapisvc.inf"});
 }
 
+// The limit is the largest size registered: a file of exactly that many bytes, every one of
+// them in its lines, gets the entries.
+TEST(HugeServiceFile, OfExactlyTheLimitIsRegistered) {
+  TempFolder system;
+  const std::string file = ServiceFilePath(system.Path());
+  std::string bytes = Joined(kInstalled, "\r\n");
+  const std::string comment = "; ";
+  bytes += comment + std::string(kServiceFileSizeLimit - bytes.size() - comment.size() - 2, 'x') +
+           "\r\n";
+  ASSERT_EQ(bytes.size(), kServiceFileSizeLimit);
+  WriteBytes(file, bytes);
+
+  EXPECT_NO_THROW(RegisterProviderService(*PortableIniFiles(), system.Path()));
+  // The first entry and the last: each read goes through the whole file.
+  const std::unique_ptr<IniFiles> ini = PortableIniFiles();
+  for (const IniEntry& entry : {kEntries.front(), kEntries.back()}) {
+    EXPECT_EQ(ReadIniValue(*ini, file, entry.section, entry.key, "<none>"), entry.value)
+        << entry.section << "/" << entry.key;
+  }
+}
+
 // The registration killed at a random moment of its process, from before it reads the file
 // to after it has put the new one in place: the service file holds its old bytes or all of
 // the registered ones, never a cut or a mixture, and the next registration leaves the
