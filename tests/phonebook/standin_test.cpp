@@ -2,6 +2,7 @@
 // the corvane-phonebook tool; the overlay walk and the names reader read them back.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -185,6 +186,47 @@ TEST(StandIn, RefusesReadsItCannotServe) {
             VMX_END_OF_INDEX);
   EXPECT_EQ(library->VmxClose(handle), VMX_OK);
   EXPECT_EQ(library->VmxClose(handle), VMX_BAD_HANDLE);
+}
+
+// The index numbers of the file's index table are the library's 16-bit index numbers: one
+// outside that range makes the file no phonebook, never an index of the number it wraps to.
+TEST(StandIn, AnIndexNumberOutsideSixteenBitsFailsTheOpen) {
+  struct Case {
+    int64_t stored;
+    int16_t index;  // the number it is read as, when it is one
+    bool opens;
+  };
+  const Case cases[] = {
+      {5 + 65536, 5, false},  {5 - 65536, 5, false}, {32768, -32768, false},
+      {-32769, 32767, false}, {32767, 32767, true},  {-32768, -32768, true},
+  };
+  std::unique_ptr<IsamLibrary> library = StandIn();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    TempFolder folder;
+    const std::string phonebook = BuildOverlays(folder, {"Blue"});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(phonebook.c_str(), &db), SQLITE_OK);
+    const std::string renumber =
+        "UPDATE isam_indexes SET number = " + std::to_string(c.stored) + " WHERE number = 5";
+    EXPECT_EQ(sqlite3_exec(db, renumber.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    std::string fileName = phonebook.substr(0, phonebook.size() - 4);
+    int32_t handle = 0;
+    const int16_t opened = library->VmxOpen(fileName, 0, 3, handle, "");
+    if (c.opens) {
+      ASSERT_EQ(opened, VMX_OK);
+      EXPECT_EQ(library->VmxBOF(handle, c.index), VMX_OK);
+      EXPECT_EQ(library->VmxBOF(handle, 5), VMX_BAD_INDEX);
+      EXPECT_EQ(library->VmxClose(handle), VMX_OK);
+    } else {
+      EXPECT_EQ(opened, VMX_CANNOT_OPEN);
+      EXPECT_EQ(handle, 0);
+      EXPECT_EQ(library->VmxBOF(handle, c.index), VMX_BAD_HANDLE);
+    }
+  }
 }
 
 struct ToolRun {
