@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -227,6 +228,51 @@ TEST(StandIn, AnIndexNumberOutsideSixteenBitsFailsTheOpen) {
       EXPECT_EQ(library->VmxBOF(handle, c.index), VMX_BAD_HANDLE);
     }
   }
+}
+
+// The library cuts off any call that runs longer than a second, as if it found nothing, so
+// that no phonebook holds the window that walks it. Here every entry's overlay value takes
+// milliseconds to compute and an index read would compute a thousand of them.
+TEST(StandIn, ACallPastTheTimeLimitIsCutOffAndFindsNothing) {
+  constexpr std::chrono::milliseconds kCallLimit{1000};
+  TempFolder folder;
+  const std::string phonebook = folder.File("~phone.isd");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(phonebook.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(db,
+                   "PRAGMA user_version = 1;"
+                   "CREATE TABLE isam_indexes (number INTEGER PRIMARY KEY, field TEXT);"
+                   "INSERT INTO isam_indexes VALUES (5, 'Overlay');"
+                   "CREATE TABLE entries (record INTEGER PRIMARY KEY, Seed BLOB);"
+                   "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
+                   "INSERT INTO entries (Seed) SELECT 'x' FROM r;"
+                   // Declared afterwards, so that the inserts did not compute the column.
+                   "PRAGMA writable_schema = ON;"
+                   "UPDATE sqlite_schema SET sql = 'CREATE TABLE entries (record INTEGER PRIMARY "
+                   "KEY, Seed BLOB, Overlay BLOB GENERATED ALWAYS AS (length(replace(printf("
+                   "''%.*c'', 2000000, Seed), ''x'', ''yz''))) VIRTUAL)' WHERE name = 'entries';",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  std::unique_ptr<IsamLibrary> library = StandIn();
+  std::string fileName = phonebook.substr(0, phonebook.size() - 4), probe, key = "kept", entryText;
+  IsamExtraValue extra;
+  int32_t handle = 0;
+  ASSERT_EQ(library->VmxOpen(fileName, 0, 3, handle, ""), VMX_OK);
+  ASSERT_EQ(library->VmxBOF(handle, 5), VMX_OK);
+  const auto started = std::chrono::steady_clock::now();
+  const int16_t status = library->VmxGet(handle, 5, VMX_NEXT_READ, probe, key, entryText, extra);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_NE(status, VMX_OK);
+  EXPECT_EQ(key, "kept");
+  EXPECT_GE(took, kCallLimit * 9 / 10);
+  EXPECT_LT(took, 2 * kCallLimit);
+  EXPECT_EQ(library->VmxClose(handle), VMX_OK);
+
+  // The walk ends at the first read that finds nothing.
+  EXPECT_TRUE(WalkOverlayValues(*library, phonebook, "").empty());
 }
 
 struct ToolRun {
