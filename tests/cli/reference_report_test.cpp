@@ -9,9 +9,11 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
+#include "platform/isam_abi.h"
 #ifndef _WIN32
 #include "isam/phonebook_builder.h"
 #endif
@@ -34,6 +36,17 @@ class EndlessIsam : public IsamLibrary {
   }
   int16_t VmxClose(int32_t) override { return 0; }
   long reads = 0;
+};
+
+// A library whose every read takes 20 ms and delivers a new key, until the 200th read.
+class SlowIsam : public EndlessIsam {
+ public:
+  int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
+                 std::string& key, std::string& entryText, IsamExtraValue& extra) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (reads >= 200) return VMX_END_OF_INDEX;
+    return EndlessIsam::VmxGet(handle, index, operation, probe, key, entryText, extra);
+  }
 };
 
 // A sound reference "Office" over the built phonebook, the library and a registered service.
@@ -185,6 +198,18 @@ TEST(ReferenceCheck, AWalkThatNeverEndsIsStoppedInTime) {
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
   EXPECT_EQ(CheckSetup::ByTopic(report).at("Data file"), Severity::Warning) << ReportText(report);
   EXPECT_NE(ReportText(report).find("the overlay list was stopped"), std::string::npos);
+}
+
+// Slow reads, not their number, end this walk: it stops at the check's time limit, long
+// before the library's last value, and the report says that time was the reason.
+TEST(ReferenceCheck, AWalkOfSlowReadsStopsAtTheTimeLimit) {
+  CheckSetup t;
+  t.isam_ = std::make_unique<SlowIsam>();
+  const ReferenceReport report = t.Check();
+  EXPECT_EQ(CheckSetup::ByTopic(report).at("Data file"), Severity::Warning) << ReportText(report);
+  EXPECT_NE(ReportText(report).find("the overlay list was stopped after 200 ms"), std::string::npos)
+      << ReportText(report);
+  EXPECT_LT(static_cast<SlowIsam&>(*t.isam_).reads, 200);
 }
 
 }  // namespace
