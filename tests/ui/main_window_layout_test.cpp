@@ -119,6 +119,34 @@ TEST_F(LayoutTest, APendingFlagLetsOneUserResizeStandAndTheNextSnapsBack) {
   ExpectCentred();
 }
 
+// The resize that a pending flag lets stand comes while the layout is still settling: from
+// then on the user's size is the window's own. Neither the ticks that would set the
+// program's size again nor a report of the user's size arriving late (after a late one of
+// the program's size) may bring back the size the layout had set, nor move the window from
+// where the user left it.
+TEST_F(LayoutTest, AResizeTheFlagLetsStandOutlastsTheSettlingAndLateReports) {
+  Button(0)->click();
+  Button(0)->click();  // leaves its flag pending
+  ASSERT_TRUE(State().IgnoreNextResize);
+  const QSize programs = window->size();
+
+  UserResize(window->width(), WindowHeight() + 40);
+  const QSize users = window->size();
+  const QPoint where = window->pos();
+  ASSERT_NE(users, programs);
+  EXPECT_FALSE(State().IgnoreNextResize);
+
+  QResizeEvent lateProgramSize(programs, users);
+  QApplication::sendEvent(window.get(), &lateProgramSize);
+  QResizeEvent lateUserSize(users, programs);
+  QApplication::sendEvent(window.get(), &lateUserSize);
+  // Past the two seconds in which the layout asks for its geometry again.
+  QTest::qWait(2500);
+  EXPECT_EQ(window->size(), users);
+  EXPECT_EQ(window->pos(), where);
+  EXPECT_TRUE(State().EditExpanded);
+}
+
 TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList) {
   const std::function<void(LayoutTest&)> layouts[] = {[](LayoutTest&) {},
                                                       [](LayoutTest& t) { t.Button(0)->click(); },
