@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,10 +57,16 @@ pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::st
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
   const std::string log = logFile.empty() ? "/dev/null" : logFile;
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
   if (child != 0) return child;
   // The child: its own process group, so that stopping it stops what it starts as well.
   ::setpgid(0, 0);
+  // Out of the terminal's process group, an interrupt of the tests would not reach the X
+  // server and the window manager: they end with the tests' process however it ends (with
+  // the thread that started them, strictly: the tests start them on their main thread).
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) ::_exit(127);
   const int in = ::open("/dev/null", O_RDONLY);
   const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (in >= 0) ::dup2(in, 0);
