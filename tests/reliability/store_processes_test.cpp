@@ -92,6 +92,8 @@ TEST_P(StoreUnderKill, KeepsEverySavedReferenceWholeAndNoHalfOne) {
 
   TempFolder folder;
   const std::string path = folder.File("corvane/settings.sqlite3");
+  // A store named by its file makes no folder; the user's own folder is there already.
+  std::filesystem::create_directory(folder.File("corvane"));
   std::set<std::string> saved;
   constexpr int kKills = 50;
   for (int round = 0; round < kKills; ++round) {
@@ -173,6 +175,7 @@ TEST(TwoInstances, WritingOneStoreAtOnceLoseNothingAndFailNothing) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempFolder folder;
     const std::string path = folder.File("corvane/settings.sqlite3");
+    std::filesystem::create_directory(folder.File("corvane"));
     ChildProcess first({kHelper, "write", path, "First", std::to_string(kSaves), "shared"});
     ChildProcess second({kHelper, "write", path, "Second", std::to_string(kSaves), "shared"});
     EXPECT_TRUE(first.ExitedWith(0)) << Joined(first.Lines());
