@@ -26,6 +26,7 @@
 #include "ui/accessible_names.h"
 #include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
+#include "ui/help_menu.h"
 #include "ui/icons/picture_icon.h"
 #include "ui/icons/window_icon_pixels.h"
 #include "ui/look.h"
@@ -240,6 +241,7 @@ void MainWindow::CreateControls() {
   separator("hold03");
   mFileExit = item("mFileExit", "E&xit");
   new ToolsMenu(*this, *menuBar());
+  new HelpMenu(*this, *menuBar());
 
   // Every command from the keyboard: the menu shows each shortcut beside its caption.
   mFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));

@@ -9,7 +9,8 @@ that can take the focus may be without a name; in every layout and in the Catego
 Tab goes round the controls the user can see and nowhere else; a message box is an alert
 that carries its text. The walk: a first run through the wizard, a new reference (a used
 description first), an edit (a field number out of range first), the help, the test of a
-reference, an export and an import from the Tools menu, a removal, and a category filter
+reference, an export and an import from the Tools menu, the user guide and the About box from
+the Help menu, a removal, and a category filter
 through the Categories window into the store. The pointer never moves.
 
   keyboard_walk.py --program BIN --settings-tool BIN --home DIR --phonebook DIR [--shots DIR]
@@ -34,7 +35,8 @@ LIST_NAME = "References To Nimbra32 Telephone Books  ..."
 EDITOR_DESCRIPTION = "Descriptive Reference to the Selected Nimbra32 Telephone Book"
 UPDATE_QUESTION = ("This reference has already been used ... The information will be "
                    "updated ... Continue?")
-MENU_KEYS = ("alt+f", "alt+t")  # the File and Tools menus
+MENU_KEYS = ("alt+f", "alt+t", "alt+h")  # the File, Tools and Help menus
+GUIDE_TITLE = "Corvane User Guide"
 
 
 class WalkFailed(Exception):
@@ -559,6 +561,37 @@ class Walk:
         node = self.focused()
         self.expect(node is not None and node.get_name() == LIST_NAME,
                     "help: the focus did not come back to the list")
+
+        print("user guide and about")
+        self.key("alt+h")
+        self.shot("walk-help-menu")
+        self.key("u")
+        guide = self.window(name=GUIDE_TITLE)
+        self.check_names("user guide", guide)
+        self.shot("walk-user-guide")
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == "User Guide",
+                    "user guide: the focus is not on the guide's text")
+        self.tab_to("Close")
+        self.key("Escape")
+        self.gone(GUIDE_TITLE)
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == LIST_NAME,
+                    "user guide: the focus did not come back to the list")
+        self.key("alt+h")
+        self.key("a")
+        about = self.window(name=APP_TITLE, containing="MIT License")
+        self.check_names("message box, about", about)
+        self.expect(about.get_role_name() == "alert",
+                    "about: the box is a %r, not an alert" % about.get_role_name())
+        self.expect("MIT License" in (about.get_description() or ""),
+                    "about: the box describes itself as %r" % about.get_description())
+        self.shot("walk-about")
+        self.key("Return")
+        self.gone_text("MIT License")
+        node = self.focused()
+        self.expect(node is not None and node.get_name() == LIST_NAME,
+                    "about: the focus did not come back to the list")
 
         print("test a reference")
         self.select_entry("Clients")

@@ -1,6 +1,7 @@
 ; Corvane's Windows installer (NSIS, makensis on the build machine; tools/package-windows).
 ;   makensis -DSTAGE=<installed tree> -DVERSION=<x.y.z> -DOUTFILE=<setup.exe> corvane.nsi
-; Installs the program folder into Program Files with a Start-menu entry and an uninstaller.
+; Installs the program folder into Program Files with Start-menu entries for the program and its
+; user guide, and an uninstaller.
 ; Silent: setup.exe /S [/D=<folder>]. The uninstaller removes what the installer put there and
 ; nothing else: the references and other per-user settings in the registry, and the service
 ; file's entries, stay as the user left them.
@@ -47,6 +48,7 @@ Section "Corvane"
   SetShellVarContext all
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk" "$INSTDIR\corvane.exe"
+  CreateShortcut "$SMPROGRAMS\${PRODUCT}\${PRODUCT} User Guide.lnk" "$INSTDIR\user-guide.txt"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk" "$INSTDIR\uninstall.exe"
 
   WriteRegStr HKLM "Software\${PRODUCT}" "InstallDir" "$INSTDIR"
@@ -69,6 +71,7 @@ Section "Uninstall"
 
   SetShellVarContext all
   Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\${PRODUCT} User Guide.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\Uninstall ${PRODUCT}.lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
 
