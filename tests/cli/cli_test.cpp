@@ -682,6 +682,65 @@ TEST(CorvaneCliProgram, AStoreInAMissingFolderIsAnErrorNamingTheFolder) {
   EXPECT_EQ(RunProgram(folder, "list").status, 0);
 }
 
+// The completion scripts in a real bash and an interactive zsh: commands, options and the
+// names of the references, from the store that the line names or the user's own.
+TEST(CorvaneCliProgram, CompletionOffersTheStoresReferenceNames) {
+  testing::CliFolder folder;
+  for (const char* name : {"'Home Office'", "Hobby", "Shop"}) {
+    ASSERT_EQ(
+        RunProgram(folder, std::string("set ") + name + " --path /pb/~phone.isd --field 3").status,
+        0);
+  }
+  std::filesystem::create_directories(folder.File("config/corvane"));
+  ASSERT_EQ(RunShell(folder,
+                     "XDG_CONFIG_HOME=\"$PWD/config\" \"$cli\" set Private --path "
+                     "/pb/~phone.isd --field 3")
+                .status,
+            0);
+  const std::string bash = "XDG_CONFIG_HOME=\"$PWD/config\" '" CORVANE_COMPLETE_TOOLS
+                           "/complete-bash' '" CORVANE_COMPLETION_DIR
+                           "/corvane-cli.bash' \"$(dirname \"$cli\")\" corvane-cli ";
+  const std::pair<std::string, std::string> bashCases[] = {
+      {"--store \"$store\" show Ho", "Hobby\nHome\\ Office\n"},
+      {"--store \"$store\" remove 'Home\\ O'", "Home\\ Office\n"},
+      {"--store \"$store\" check --json ''", "Hobby\nHome\\ Office\nShop\n"},
+      {"--store \"$store\" export -o out.reg Hobby S", "Shop\n"},
+      {"--store \"$store\" show Shop ''", ""},
+      {"show ''", "Private\n"},
+      {"''", "list\nshow\nset\ncopy\nremove\nexport\nimport\ncheck\nregister\nhelp\n"},
+      {"--st", "--store\n"},
+      {"help s", "show\nset\n"},
+      {"set Shop --fo", "--format\n"},
+      {"set Shop --format ''", "last-first\nfirst-last\n"},
+  };
+  for (const auto& [line, expected] : bashCases) {
+    SCOPED_TRACE("bash: " + line);
+    const ProgramRun run = RunShell(folder, bash + line);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+
+  if (std::system("command -v zsh >/dev/null") != 0) GTEST_SKIP() << "no zsh here";
+  const std::string zsh =
+      "XDG_CONFIG_HOME=\"$PWD/config\" '" CORVANE_COMPLETE_TOOLS
+      "/complete-zsh' '" CORVANE_COMPLETION_DIR "' \"$(dirname \"$cli\")\" \"corvane-cli ";
+  const std::pair<std::string, std::string> zshCases[] = {
+      {"--store $store show Home",
+       "--store " + folder.File("settings.sqlite3") + " show Home\\ Office \n"},
+      {"--store $store export -o out.reg Sh",
+       "--store " + folder.File("settings.sqlite3") + " export -o out.reg Shop \n"},
+      {"copy Pr", "copy Private \n"},
+      {"help reg", "help register \n"},
+      {"set Shop --for", "set Shop --format \n"},
+  };
+  for (const auto& [line, expected] : zshCases) {
+    SCOPED_TRACE("zsh: " + line);
+    const ProgramRun run = RunShell(folder, zsh + line + "\"");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "corvane-cli " + expected);
+  }
+}
+
 // Output that cannot be written makes the command fail, with a message where one can still
 // be written; a closed standard output runs nothing.
 TEST(CorvaneCliProgram, AFailedWriteToStandardOutputOrErrorIsAFailure) {
