@@ -74,7 +74,7 @@ const std::map<std::string, std::string>& CommandHelp() {
       {"show",
        "Usage: corvane-cli show NAME [--json]\n"
        "Prints the stored values of the reference NAME as KEY=VALUE lines.\n"
-       "  --json   one object: \"version\", \"name\", \"values\" with every stored key (null\n"
+       "  --json   one object: \"version\", \"name\", \"values\" with every key (null\n"
        "           when not stored) and \"options\" with the values as set takes them\n"},
       {"set",
        "Usage: corvane-cli set NAME --path P --field N [--format last-first|first-last]\n"
