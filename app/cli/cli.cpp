@@ -631,9 +631,9 @@ class Cli {
   std::string ReadRegistryFile(const std::string& file) {
     if (file != "-") return ReadWholeFile(file);
     if (env_.binaryStandardStreams) env_.binaryStandardStreams();
-    // As much as a registry file of references can sensibly hold, and one byte more to see
-    // that there is more.
-    constexpr std::size_t kLimit = 64u * 1024 * 1024;
+    // As much as a registry file that import reads may hold, and one buffer more to see that
+    // there is more.
+    constexpr std::size_t kLimit = kRegistryFileSizeLimit;
     std::string bytes;
     char buffer[65536];
     while (bytes.size() <= kLimit && env_.in.read(buffer, sizeof buffer).gcount() > 0) {
@@ -641,9 +641,8 @@ class Cli {
     }
     if (env_.in.bad()) throw Failure{"the standard input could not be read"};
     if (bytes.size() > kLimit) {
-      throw Failure{
-          "the standard input holds more than 64 MB, more than a registry file of "
-          "references"};
+      throw Failure{"the standard input holds more than " + std::to_string(kLimit / (1024 * 1024)) +
+                    " MB, more than a registry file that import reads"};
     }
     return bytes;
   }
