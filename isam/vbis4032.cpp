@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -133,6 +135,39 @@ bool OrdinaryFiles(const std::string& path) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) return false;
   }
   return true;
+}
+
+// The name to open the data file by. A file in WAL mode gets a -wal and a -shm file beside it
+// from any reader, which a read-only reader can never take away again; when it has no -wal
+// file, all of its content is in the file itself, which is then read as it stands
+// (SQLite's immutable file), creating nothing. Otherwise a writer is at work, or its log
+// waits for the next one: the file is read through the log as usual.
+std::string OpenName(const std::string& path, int& flags) {
+  char header[20] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return path;
+  const bool read = std::fread(header, 1, sizeof header, file) == sizeof header;
+  std::fclose(file);
+  std::error_code error;
+  if (!read || (header[18] != 2 && header[19] != 2) ||
+      std::filesystem::exists(path + "-wal", error) || error) {
+    return path;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= 'a' && byte <= 'z') || std::strchr("/-._~", c) != nullptr) {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0x0F];
+    }
+  }
+  flags |= SQLITE_OPEN_URI;
+  return uri + "?immutable=1";
 }
 
 bool SameName(const std::string& a, const char* b) {
@@ -369,8 +404,9 @@ VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, co
     const std::string path = TextOf(fileName) + kDataFileExtension;
     if (path.find('\0') != std::string::npos || !OrdinaryFiles(path)) return VMX_CANNOT_OPEN;
     auto file = std::make_unique<OpenPhonebook>();
-    if (sqlite3_open_v2(path.c_str(), &file->connection.db,
-                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    const std::string name = OpenName(path, flags);
+    if (sqlite3_open_v2(name.c_str(), &file->connection.db, flags, nullptr) != SQLITE_OK) {
       return VMX_CANNOT_OPEN;
     }
     sqlite3* db = file->connection.db;

@@ -85,6 +85,23 @@ TEST(StandIn, SamplePhonebookReadsBack) {
   }
 }
 
+// A phonebook in WAL mode is read without a -wal or -shm file left beside the user's file.
+TEST(StandIn, ReadingAPhonebookInWalModeLeavesNothingBehind) {
+  TempFolder folder;
+  const std::string phonebook = BuildOverlays(folder, {"Red", "Blue"});
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(phonebook.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const std::vector<std::string> before = testing::FolderEntries(folder.Path());
+  ASSERT_EQ(before, std::vector<std::string>{"~phone.isd"});
+
+  std::unique_ptr<IsamLibrary> library = StandIn();
+  EXPECT_EQ(WalkOverlayValues(*library, phonebook, ""), Keys({"Blue", "Red"}));
+  library.reset();
+  EXPECT_EQ(testing::FolderEntries(folder.Path()), before);
+}
+
 TEST(StandIn, WalkListsBlueGreenRed) {
   TempFolder folder;
   const std::string phonebook = BuildOverlays(folder, {"Red", "Blue", "Green", "", "Red", "Blue"});
