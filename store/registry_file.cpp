@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/ini_file_io.h"
 #include "platform/native_text.h"
@@ -438,25 +439,29 @@ ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileConten
   ImportPlan plan;
   plan.notes = contents.notes;
   plan.faults = contents.faults;
-  const std::vector<std::string> existing = references.ListSections();
+  // Each stored section under its folded name, the first of the listing where two fold alike,
+  // so that every reference of the file is looked up once.
+  std::unordered_map<std::string, std::string> existing;
+  for (std::string& name : references.ListSections()) {
+    existing.emplace(FoldedStoreName(name), std::move(name));
+  }
   for (const StoredReference& reference : contents.references) {
     ImportItem item;
     item.name = reference.name;
     if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
-      plan.faults.push_back("The reference " + Quoted(reference.name) +
+      plan.faults.push_back("The reference " + Quoted(Printable(reference.name)) +
                             " cannot be stored: " + problem);
       continue;
     }
-    for (const std::string& name : existing) {
-      if (SameStoreName(name, reference.name)) {
-        item.replaces = true;
-        if (name != reference.name) {
-          plan.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
-                               Quoted(name) + ", whose spelling is kept.");
-        }
-        item.name = name;
-        break;
+    if (const auto found = existing.find(FoldedStoreName(reference.name));
+        found != existing.end()) {
+      const std::string& name = found->second;
+      item.replaces = true;
+      if (name != reference.name) {
+        plan.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
+                             Quoted(name) + ", whose spelling is kept.");
       }
+      item.name = name;
     }
     // The editor's write: every key but SearchValueTwo is written, missing ones empty.
     std::set<std::string> present(ReferenceKeys().begin(), ReferenceKeys().end());
@@ -514,50 +519,106 @@ std::vector<std::string> DescribeImport(const ImportPlan& plan) {
   return lines;
 }
 
-void ApplyImport(ReferenceStore& references, const ImportPlan& plan) {
+std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t maxLines) {
+  std::vector<std::string> all = DescribeImport(plan);
+  if (all.size() <= maxLines) return all;
+  constexpr std::size_t kNames = 3, kFaults = 3;
+  auto count = [](std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::vector<std::string> lines;
+  std::size_t warnings = 0;
+  for (const bool replaces : {false, true}) {
+    std::size_t n = 0;
+    std::string names;
+    for (const ImportItem& item : plan.items) {
+      if (item.replaces != replaces) continue;
+      if (n < kNames) names += (n ? ", " : "") + Quoted(item.name);
+      ++n;
+    }
+    if (n == 0) continue;
+    if (n > kNames) names += " and " + std::to_string(n - kNames) + " more";
+    lines.push_back(std::string(replaces ? "Replace " : "Add ") +
+                    count(n, "reference", "references") + ": " + names);
+  }
+  for (const ImportItem& item : plan.items) warnings += item.findings.size();
+  if (warnings > 0 || !plan.notes.empty()) {
+    std::string line;
+    if (warnings > 0) line = count(warnings, "warning", "warnings");
+    if (!plan.notes.empty()) {
+      line += (line.empty() ? "" : " and ") + count(plan.notes.size(), "note", "notes");
+    }
+    lines.push_back(line + " (corvane-cli import --dry-run lists them all)");
+  }
+  for (std::size_t i = 0; i < plan.faults.size() && i < kFaults; ++i) {
+    lines.push_back("Fault: " + plan.faults[i]);
+  }
+  if (plan.faults.size() > kFaults) {
+    lines.push_back("and " + count(plan.faults.size() - kFaults, "fault", "faults") + " more");
+  }
+  return lines;
+}
+
+void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
+                 const ImportProgress& progress) {
   if (!plan.CanImport()) throw StoreError("The file cannot be imported.");
   struct Before {
-    std::string name;
     bool sectionExisted = false;
     std::map<std::string, std::string> values;  // the reference keys it held
   };
-  const std::vector<std::string> sections = references.ListSections();
+  // One read per key: a default that no stored text holds tells a missing key, and a
+  // second read with another default settles a text that happens to equal the first.
+  constexpr char kMissing[] = "\x01\x02missing", kMissingToo[] = "\x02\x01missing";
   std::vector<Before> before;
+  before.reserve(plan.items.size());
   for (const ImportItem& item : plan.items) {
-    Before b{item.name, false, {}};
-    for (const std::string& section : sections) {
-      b.sectionExisted |= SameStoreName(section, item.name);
-    }
-    for (const std::string& key : PresentReferenceKeys(references, item.name)) {
-      b.values[key] = references.ReadKey(item.name, key);
+    Before b;
+    const std::string section = ReferenceStore::SectionFor(item.name);
+    for (const std::string& key : ReferenceKeys()) {
+      std::string value = references.Store().ReadValue(kApplication, section, key, kMissing);
+      if (value == kMissing) {
+        value = references.Store().ReadValue(kApplication, section, key, kMissingToo);
+        if (value == kMissingToo) continue;
+      }
+      b.values.emplace(key, std::move(value));
     }
     // What the store itself finds under the name decides too, so that a section is never
-    // taken for new, and removed on a failure, because a comparison here missed it.
-    b.sectionExisted |= !b.values.empty();
+    // taken for new, and removed on a failure, because the plan missed it.
+    b.sectionExisted = item.replaces || !b.values.empty();
     before.push_back(std::move(b));
   }
   try {
     references.Store().WriteGroup([&] {
-      for (const ImportItem& item : plan.items) references.WriteEditorReference(item.values);
+      std::size_t done = 0;
+      for (const ImportItem& item : plan.items) {
+        references.WriteEditorReference(item.values);
+        ++done;
+        if (progress && (done % 256 == 0 || done == plan.items.size()) &&
+            !progress(done, plan.items.size())) {
+          throw ImportCancelled("The import was cancelled; nothing was imported.");
+        }
+      }
     });
   } catch (...) {
-    // Whatever ended the writes (a refused write, no memory left), the portable store has
-    // rolled the group back; the registry keeps what was written
-    // before the failure, so each value that differs from before is put back. Keys that are
-    // not a reference's own are never touched.
-    for (const Before& b : before) {
+    // Whatever ended the writes (a refused write, a cancel, no memory left), the portable
+    // store has rolled the group back; the registry keeps what was written before, so each
+    // value that differs from before is put back. Keys that are not a reference's own are
+    // never touched.
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const Before& b = before[i];
+      const std::string& name = plan.items[i].name;
       try {
         if (!b.sectionExisted) {
-          if (!PresentReferenceKeys(references, b.name).empty()) references.DeleteReference(b.name);
+          if (!PresentReferenceKeys(references, name).empty()) references.DeleteReference(name);
           continue;
         }
-        const std::string section = ReferenceStore::SectionFor(b.name);
-        const std::set<std::string> present = PresentReferenceKeys(references, b.name);
+        const std::string section = ReferenceStore::SectionFor(name);
+        const std::set<std::string> present = PresentReferenceKeys(references, name);
         for (const std::string& key : ReferenceKeys()) {
           const auto old = b.values.find(key);
           if (old == b.values.end()) {
             if (present.count(key)) references.Store().DeleteValue(kApplication, section, key);
-          } else if (!present.count(key) || references.ReadKey(b.name, key) != old->second) {
+          } else if (!present.count(key) || references.ReadKey(name, key) != old->second) {
             references.Store().WriteValue(kApplication, section, key, old->second);
           }
         }

@@ -7,6 +7,7 @@
 // the older "REGEDIT4" files, whose texts are Windows-1252.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -79,9 +80,26 @@ ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileConten
 // faults.
 std::vector<std::string> DescribeImport(const ImportPlan& plan);
 
-// Writes every reference of a plan that CanImport(), each with the editor's write. All of
-// them or none: a failure throws StoreError after putting back what had been written.
-void ApplyImport(ReferenceStore& references, const ImportPlan& plan);
+// Told now and then, while an import writes, how many of its references are written; false
+// cancels the import.
+using ImportProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// An import that its progress cancelled; everything it had written is put back.
+class ImportCancelled : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// Writes every reference of a plan that CanImport(), each with the editor's write, in time
+// linear in the plan's size. All of them or none: a failure throws StoreError (a cancel
+// ImportCancelled) after putting back exactly what every replaced reference held.
+void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
+                 const ImportProgress& progress = {});
+
+// The plan in a few lines that fit a message box: how many references are added and how many
+// replaced, each with the first few names, and how many warnings and notes there are. The
+// lines of DescribeImport themselves when there are no more than maxLines of them.
+std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t maxLines = 12);
 
 // Registry files larger than this are not read, since reading one takes a few times its size
 // in memory. Twice the service file's limit: an export of 100,000 references with short

@@ -29,6 +29,7 @@ GOALS = {
     "startup_windows_100": [("ratio", 1.3)],
     "browse_first_open": [("max", 50.0)],
     "apply_100k": [("ratio", 2.0)],
+    "import_replace_100k": [("ratio", 2.0)],
     "overlay_walk_1m": [("ratio", 1.25)],
     "listing_10k": [("ratio", 3.0), ("max", 100.0)],
     "category_names": [("max", 1.0)],

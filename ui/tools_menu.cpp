@@ -1,9 +1,13 @@
 #include "ui/tools_menu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressDialog>
+#include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "platform/qt/text_codec.h"
 #include "store/registry_file.h"
@@ -18,6 +22,9 @@ namespace corvane {
 namespace {
 
 constexpr char kRegistryFilter[] = "Registry Files (*.reg)|*.reg";
+
+// Imports of this many references or more show their progress (after half a second).
+constexpr std::size_t kImportProgressFrom = 1000;
 
 // "1 reference", "2 references".
 QString References(std::size_t count) {
@@ -161,35 +168,74 @@ void ToolsMenu::ImportNow() {
     Tell(QStringLiteral("Nothing was imported: ") + ToQt(error.what()), MessageIcon::Critical);
     return;
   }
+  // A few lines, whatever the file holds: a box of all 100,000 names would not fit any screen.
   if (!plan.CanImport()) {
-    Tell(QStringLiteral("Nothing was imported:\n\n") + Lines(DescribeImport(plan)),
+    Tell(QStringLiteral("Nothing was imported:\n\n") + Lines(SummarizeImport(plan)),
          MessageIcon::Critical);
     return;
   }
   if (Tell(QStringLiteral("Import these references from %1?\n\n").arg(*file) +
-               Lines(DescribeImport(plan)),
+               Lines(SummarizeImport(plan)),
            MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes) {
     return;
   }
+  // A long import shows how far it is, with Cancel, which puts back what was written.
+  std::unique_ptr<QProgressDialog> progress;
+  ImportProgress report;
+  if (plan.items.size() >= kImportProgressFrom) {
+    progress = std::make_unique<QProgressDialog>(
+        QStringLiteral("Importing %1...").arg(References(plan.items.size())),
+        QStringLiteral("Cancel"), 0, static_cast<int>(plan.items.size()), &host_.HostWindow());
+    progress->setObjectName(QStringLiteral("ImportProgress"));
+    progress->setAccessibleName(QStringLiteral("Import progress"));
+    progress->setWindowTitle(ToQt(host_.State().AppTitle));
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    report = [&progress](std::size_t done, std::size_t) {
+      progress->setValue(static_cast<int>(done));
+      QCoreApplication::processEvents();
+      return !progress->wasCanceled();
+    };
+  }
   try {
-    ApplyImport(services.references, plan);
+    ApplyImport(services.references, plan, report);
+  } catch (const ImportCancelled& cancelled) {
+    progress.reset();
+    Tell(ToQt(cancelled.what()), MessageIcon::Information);
+    return;
   } catch (const StoreError& failure) {
+    progress.reset();
     Tell(QStringLiteral("Nothing was imported: ") + ToQt(failure.what()), MessageIcon::Critical);
     return;
   }
+  progress.reset();
 
   // The list shows what the store holds: new references that name a phonebook are appended,
-  // as the wizard appends its own; a replaced one that is shown is loaded again.
+  // as the wizard appends its own; a replaced one that is shown is loaded again. Each name is
+  // looked up once among the listed ones, folded as the store folds it.
   const QStringList listed = host_.ListedNames();
   const int current = host_.SelectedListRow();
+  auto folded = [](const QString& name) {
+    return FoldedStoreName(std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()),
+                                               static_cast<std::size_t>(name.size())));
+  };
+  std::unordered_set<std::u16string> shownNames;
+  shownNames.reserve(static_cast<std::size_t>(listed.size()));
+  for (const QString& name : listed) shownNames.insert(folded(name));
+  const std::u16string selected =
+      current >= 0 && current < listed.size() ? folded(listed[current]) : std::u16string();
   bool reload = false;
   for (const ImportItem& item : plan.items) {
     const QString name = ToQt(item.name);
-    const bool shown = ListedRow(listed, name) >= 0;
-    if (!shown && PathNamesPhonebook(item.values.Path)) host_.AppendReference(name);
-    if (shown && current >= 0 && current < listed.size() && SameStoreName(listed[current], name)) {
-      reload = true;
+    const std::u16string key = folded(name);
+    const bool shown = shownNames.count(key) != 0;
+    if (!shown && PathNamesPhonebook(item.values.Path)) {
+      host_.AppendReference(name);
+      shownNames.insert(key);
     }
+    if (shown && !selected.empty() && key == selected) reload = true;
   }
   if (reload && host_.ListTakesSelection()) host_.SelectListEntry(current);
   Tell(References(plan.items.size()) + QStringLiteral(" imported."), MessageIcon::Information);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,6 +178,45 @@ TEST_F(ToolsMenuTest, AFaultyFileIsRefusedAndChangesNothing) {
   EXPECT_TRUE(services.messages.shown[0].text.startsWith("Nothing was imported:"));
   EXPECT_TRUE(services.store.log.empty());
   EXPECT_EQ(services.references.ReadKey("Office", "Path"), "/data/Office/~phone.isd");
+}
+
+// A big import asks in a few lines, counts and the first names, and shows its progress with
+// Cancel; a cancel puts back what was written and says so.
+TEST_F(ToolsMenuTest, ABigImportAsksInAFewLinesAndCanBeCancelled) {
+  Store({"Office"});
+  MemorySettingsStore other;
+  ReferenceStore source(other);
+  source.WriteWizardReference("Office", "/other/~phone.isd", "4", "F L");
+  for (int i = 0; i < 3000; ++i) {
+    source.WriteWizardReference("R" + std::to_string(10000 + i), "/r/~phone.isd", "1", "L, F");
+  }
+  const std::string file = File("big.reg");
+  WriteWholeFile(file, RegistryFileBytes(CollectReferences(source, {})));
+  StartWithCheck();
+
+  services.fileDialogs.answers.push_back(QString::fromStdString(file));
+  services.messages.answers.push_back(MessageAnswer::Yes);
+  // The Cancel the user presses once the progress shows; the import looks at it between
+  // references.
+  bool cancelled = false;
+  QTimer::singleShot(0, window.get(), [&] {
+    if (auto* progress = window->findChild<QProgressDialog*>("ImportProgress")) {
+      progress->cancel();
+      cancelled = true;
+    }
+  });
+  Trigger("mToolsImport");
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[0].text,
+            QString::fromStdString("Import these references from " + file +
+                                   "?\n\nAdd 3000 references: \"R10000\", \"R10001\", \"R10002\" "
+                                   "and 2997 more\nReplace 1 reference: \"Office\"\n"));
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(services.messages.shown[1].text, "The import was cancelled; nothing was imported.");
+  EXPECT_EQ(services.references.ListSections(), std::vector<std::string>{"Office"});
+  EXPECT_EQ(services.references.ReadKey("Office", "Path"), "/data/Office/~phone.isd");
+  EXPECT_EQ(ListEntries(), std::vector<QString>{"Office"});
+  EXPECT_EQ(window->findChild<QProgressDialog*>("ImportProgress"), nullptr);
 }
 
 #ifndef _WIN32
