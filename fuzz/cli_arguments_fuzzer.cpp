@@ -46,11 +46,14 @@ namespace fs = std::filesystem;
 
 int originalFolder = -1;  // where libFuzzer runs, for its own files
 
+void RemoveFolder();
+
 [[noreturn]] void Fail(const std::string& what, const std::vector<std::string>& arguments) {
   if (originalFolder >= 0 && fchdir(originalFolder) != 0) std::perror("fchdir");
   std::string line;
   for (const std::string& argument : arguments) line += " [" + argument + "]";
   std::fprintf(stderr, "corvane-cli:%s: %s\n", line.c_str(), what.c_str());
+  RemoveFolder();  // an abort runs no exit handler
   std::abort();
 }
 

@@ -44,8 +44,12 @@ using corvane::kApplication;
 using corvane::ReferenceStore;
 using corvane::StoreError;
 
+void RemoveFolder();
+
+// The folder goes first, since an abort runs no exit handler.
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "import plan: %s\n", what.c_str());
+  RemoveFolder();
   std::abort();
 }
 
