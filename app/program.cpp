@@ -79,6 +79,7 @@ int RunProgram(QApplication& app, SettingsStore& settings, ListingAhead& ahead,
                             return ReportText(CheckReference(sources, name));
                           },
                           [&] { return ahead.Take(); }};
+  LogFocusChanges(app);
   MainWindow window(services);
   if (windowCreated) windowCreated(window);
   window.Load();

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace corvane {
@@ -105,6 +107,31 @@ void AskForKeyboard(QPointer<QWidget> target, int triesLeft) {
 }  // namespace
 
 void TakeKeyboardBack(QWidget& window) { AskForKeyboard(&window, kKeyboardTries); }
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcFocus, "corvane.focus", QtWarningMsg)
+
+QString Describe(const QWidget* widget) {
+  if (!widget) return QStringLiteral("none");
+  const QString name = widget->objectName().isEmpty()
+                           ? QString::fromLatin1(widget->metaObject()->className())
+                           : widget->objectName();
+  return name + QStringLiteral(" in \"") + widget->window()->windowTitle() + u'"';
+}
+
+}  // namespace
+
+void LogFocusChanges(QApplication& app) {
+  if (!lcFocus().isDebugEnabled()) return;
+  QObject::connect(&app, &QApplication::focusChanged, &app, [](QWidget*, QWidget* now) {
+    qCDebug(lcFocus).noquote() << "focus" << Describe(now);
+  });
+  QObject::connect(&app, &QGuiApplication::focusWindowChanged, &app, [](QWindow* window) {
+    qCDebug(lcFocus).noquote() << "active window"
+                               << (window ? u'"' + window->title() + u'"' : QStringLiteral("none"));
+  });
+}
 
 FocusReturn::FocusReturn(QWidget& window) : window_(&window) {
   QWidget* focus = QApplication::focusWidget();

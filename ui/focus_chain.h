@@ -10,6 +10,7 @@
 // them is shown, hidden, moved or resized. A focus left on a control that went out of sight
 // moves to the first control in the order that can be seen.
 
+#include <QApplication>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -48,6 +49,11 @@ class VisibleFocusChain : public QObject {
 // but the focus Tab moves is one a screen reader never hears of. While no other window of
 // the program is active, window is.
 void TakeKeyboardBack(QWidget& window);
+
+// Notes every change of the focus widget and of the active window under the logging category
+// corvane.focus (QT_LOGGING_RULES="corvane.focus.debug=true"): where the keyboard went, for a
+// fault that only a busy desktop shows.
+void LogFocusChanges(QApplication& app);
 
 // Gives the focus back, when it goes out of scope, to the control of window that had it when
 // it was made: a modal window (a message box, a dialog, the wizard) takes the focus with it

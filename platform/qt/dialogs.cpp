@@ -1,6 +1,8 @@
 #include "platform/qt/dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -50,6 +52,15 @@ QString QtFilter(const QString& filter) {
                                     : description + QStringLiteral(" (") + pattern + u')';
 }
 
+// The file name box's completer shows its list of matching names in a window of its own,
+// which a Return in the box with the list open leaves on the screen when the dialog closes:
+// over the asking window, taking the user's next click.
+void HideCompleterLists(const QFileDialog& dialog) {
+  for (const QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (QAbstractItemView* list = completer->popup(); list && list->isVisible()) list->hide();
+  }
+}
+
 }  // namespace
 
 QtFileDialogs::QtFileDialogs() = default;
@@ -93,6 +104,7 @@ std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogReque
   const int result = dialog->exec();
   // Its parent may have gone while it was open.
   if (!alive) return std::nullopt;
+  HideCompleterLists(*dialog);
   const QStringList chosen = dialog->selectedFiles();
   // Back to the window it was built for: a parent that is destroyed after its one use (the
   // wizard) would take the dialog with it.

@@ -117,6 +117,32 @@ std::string CorvaneProgram::WineStarts() const { return ReadFile(home_ + "/wine-
 
 std::string CorvaneProgram::Log() const { return ReadFile(home_ + "/corvane.log"); }
 
+namespace {
+
+// The rest of the last log line that begins with prefix; empty when there is none.
+std::string LastLogged(const std::string& log, const std::string& prefix) {
+  std::string found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(prefix, 0) == 0) found = line.substr(prefix.size());
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string CorvaneProgram::FocusWidget() const {
+  return LastLogged(Log(), "corvane.focus: focus ");
+}
+
+std::string CorvaneProgram::ActiveWindowTitle() const {
+  std::string title = LastLogged(Log(), "corvane.focus: active window ");
+  if (title.size() >= 2 && title.front() == '"' && title.back() == '"') {
+    title = title.substr(1, title.size() - 2);
+  }
+  return title;
+}
+
 void CorvaneProgram::Start() {
   std::vector<std::string> environment = {
       "DISPLAY=" + desktop_.DisplayName(),    "HOME=" + home_,
@@ -124,10 +150,11 @@ void CorvaneProgram::Start() {
       "WINEPREFIX=" + home_ + "/wine",        "QT_QPA_PLATFORM=xcb",
       "PATH=" + home_ + "/bin:/usr/bin:/bin"};
   // What the main window asked of the window system and what it answered, printed with a
-  // failed test's output.
+  // failed test's output, and where the keyboard went, which the tests read.
   const char* rules = std::getenv("QT_LOGGING_RULES");
   environment.push_back(std::string("QT_LOGGING_RULES=") +
-                        (rules ? rules : "corvane.geometry.debug=true"));
+                        (rules ? rules : "corvane.geometry.debug=true") +
+                        ";corvane.focus.debug=true");
   pid_ = Spawn({BinaryFolder() + "/corvane"}, environment, home_ + "/corvane.log");
 }
 

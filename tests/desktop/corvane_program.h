@@ -44,6 +44,8 @@ class CorvaneProgram {
   Window WaitForWindow(const std::string& title, double seconds = 30) const;
   // Every window of the program that the manager manages, viewable or not.
   std::vector<Window> Windows() const;
+  // Every window of the program on the screen, popups included.
+  std::vector<Window> ShownWindows() const { return desktop_.ShownWindows(pid_); }
 
   std::optional<std::string> ReadSetting(const std::string& section, const std::string& key) const;
   std::vector<std::string> ListSections(const std::string& section) const;
@@ -51,6 +53,10 @@ class CorvaneProgram {
   // The command lines the stand-in wine was started with, one a line.
   std::string WineStarts() const;
   std::string Log() const;
+  // Where the program last said its keyboard went (the corvane.focus log): the focus widget
+  // as "objectName in \"window title\"", and the active window's title; "none" for none.
+  std::string FocusWidget() const;
+  std::string ActiveWindowTitle() const;
   const std::string& Home() const { return home_; }
 
  private:

@@ -40,8 +40,8 @@ std::ostream& operator<<(std::ostream& out, const MainMeasure& measure) {
              << measure.frame2Top << " height " << measure.frame2Height << ", " << measure.shown;
 }
 
-DesktopTest::DesktopTest()
-    : desktop(XDesktop::Shared()), program(std::make_unique<CorvaneProgram>(desktop)) {}
+DesktopTest::DesktopTest(XDesktop& on)
+    : desktop(on), program(std::make_unique<CorvaneProgram>(desktop)) {}
 
 DesktopTest::~DesktopTest() = default;
 

@@ -45,7 +45,7 @@ std::ostream& operator<<(std::ostream& out, const MainMeasure& measure);
 
 class DesktopTest : public ::testing::Test {
  protected:
-  DesktopTest();
+  explicit DesktopTest(XDesktop& on = XDesktop::Shared());
   ~DesktopTest() override;
   void TearDown() override;
 

@@ -66,11 +66,16 @@ bool WaitUntil(const std::function<bool()>& done, double seconds) {
 }
 
 XDesktop& XDesktop::Shared() {
-  static std::unique_ptr<XDesktop> desktop(new XDesktop());
+  static std::unique_ptr<XDesktop> desktop(new XDesktop(true));
   return *desktop;
 }
 
-XDesktop::XDesktop() { Start(); }
+XDesktop& XDesktop::Bare() {
+  static std::unique_ptr<XDesktop> desktop(new XDesktop(false));
+  return *desktop;
+}
+
+XDesktop::XDesktop(bool withManager) : withManager_(withManager) { Start(); }
 XDesktop::~XDesktop() { Stop(); }
 
 void XDesktop::Start() {
@@ -98,6 +103,10 @@ void XDesktop::Start() {
     throw std::runtime_error("the X server has no XTest");
   }
 
+  if (!withManager_) {
+    MoveMouse(1020, 760);
+    return;
+  }
   manager_ = Spawn({"openbox", "--sm-disable"},
                    {"DISPLAY=" + displayName_, "HOME=" + home_,
                     "XDG_CONFIG_HOME=" + home_ + "/config", "XDG_CACHE_HOME=" + home_ + "/cache"},
@@ -152,15 +161,57 @@ Rect XDesktop::Screen() const {
               DisplayHeight(display_, DefaultScreen(display_))};
 }
 
+bool XDesktop::OwnedBy(Window window, pid_t pid) const {
+  const std::vector<unsigned long> owner = CardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+  return !owner.empty() && pid_t(owner.front()) == pid;
+}
+
 std::vector<Window> XDesktop::ManagedWindows(pid_t pid) const {
   Sync();
   std::vector<Window> windows;
+  if (!withManager_) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      return windows;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(display_, children[i], &attributes)) continue;
+      if (!attributes.override_redirect && OwnedBy(children[i], pid)) {
+        windows.push_back(children[i]);
+      }
+    }
+    if (children) XFree(children);
+    return windows;
+  }
   for (unsigned long window :
        CardinalProperty(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
-    const std::vector<unsigned long> owner = CardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
-    if (!owner.empty() && pid_t(owner.front()) == pid) windows.push_back(window);
+    if (OwnedBy(window, pid)) windows.push_back(window);
   }
   return windows;
+}
+
+std::vector<Window> XDesktop::ShownWindows(pid_t pid) const {
+  Sync();
+  std::vector<Window> shown;
+  // A window manager's frames stand between the root and the program's windows: one level
+  // below the root's children is enough to find them.
+  const std::function<void(Window, int)> walk = [&](Window window, int depth) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return;
+    for (unsigned i = 0; i < count; ++i) {
+      if (OwnedBy(children[i], pid)) {
+        if (IsMapped(children[i])) shown.push_back(children[i]);
+      } else if (depth > 0) {
+        walk(children[i], depth - 1);
+      }
+    }
+    if (children) XFree(children);
+  };
+  walk(DefaultRootWindow(display_), 1);
+  return shown;
 }
 
 std::string XDesktop::Title(Window window) const {
@@ -242,6 +293,21 @@ Window XDesktop::TransientFor(Window window) const {
 }
 
 Window XDesktop::ActiveWindow() const {
+  if (!withManager_) {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    // Up to the window that is a child of the root.
+    for (Window window = focus; window != None && window != PointerRoot;) {
+      Window root = None, parent = None, *children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return None;
+      if (children) XFree(children);
+      if (parent == root || parent == None) return window;
+      window = parent;
+    }
+    return None;
+  }
   const std::vector<unsigned long> active =
       CardinalProperty(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   return active.empty() ? None : Window(active.front());

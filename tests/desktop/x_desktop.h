@@ -1,9 +1,9 @@
 #pragma once
 
 // A real desktop for the tests that only one shows: a virtual X server (Xvfb) on a display
-// number it picks itself, the openbox window manager on it, and a connection of our own that
-// reads windows from the server and sends real input through the XTest extension, exactly as
-// a keyboard and mouse would.
+// number it picks itself, the openbox window manager on it (or, for a bare desktop, none),
+// and a connection of our own that reads windows from the server and sends real input
+// through the XTest extension, exactly as a keyboard and mouse would.
 
 #include <X11/Xlib.h>
 #include <sys/types.h>
@@ -37,16 +37,24 @@ struct Image {
 
 class XDesktop {
  public:
-  // The one desktop of the test run, started at the first call and stopped at exit.
+  // The one desktop of the test run with a window manager, started at the first call and
+  // stopped at exit.
   static XDesktop& Shared();
+  // The one without a window manager: nothing but the program decides where the keyboard is.
+  static XDesktop& Bare();
   ~XDesktop();
+
+  bool Managed() const { return withManager_; }
 
   const std::string& DisplayName() const { return displayName_; }
   Display* Connection() const { return display_; }
   Rect Screen() const;
 
-  // The top-level windows that the window manager manages for process pid.
+  // The top-level windows that the window manager manages for process pid (on a bare
+  // desktop: its top-level windows other than popups).
   std::vector<Window> ManagedWindows(pid_t pid) const;
+  // Every window of process pid that is on the screen, popups (menus, lists, tips) included.
+  std::vector<Window> ShownWindows(pid_t pid) const;
   std::string Title(Window window) const;
   bool IsMapped(Window window) const;
   // ICCCM WM_STATE: 1 normal, 3 iconic, 0 withdrawn or unknown.
@@ -58,6 +66,8 @@ class XDesktop {
   std::vector<std::string> NetWmState(Window window) const;
   std::vector<std::string> WindowTypes(Window window) const;
   Window TransientFor(Window window) const;
+  // The window that has the keyboard: the manager's active window, or on a bare desktop the
+  // top-level window that holds the X input focus.
   Window ActiveWindow() const;
 
   // Real input through XTest.
@@ -84,13 +94,15 @@ class XDesktop {
   void SaveScreenshot(const std::string& path) const;
 
  private:
-  XDesktop();
+  explicit XDesktop(bool withManager);
   void Start();
+  bool OwnedBy(Window window, pid_t pid) const;
   void Stop();
   Atom Intern(const char* name) const;
   std::vector<unsigned long> CardinalProperty(Window window, const char* name, Atom type) const;
   void Sync() const;
 
+  bool withManager_ = true;
   pid_t server_ = -1;
   pid_t manager_ = -1;
   std::string displayName_;
