@@ -93,13 +93,20 @@ constexpr int kKeyboardTryMs = 100;
 
 void AskForKeyboard(QPointer<QWidget> target, int triesLeft) {
   QTimer::singleShot(kKeyboardTryMs, target, [target, triesLeft] {
-    if (!target || !target->isVisible() || target->isActiveWindow()) return;
-    // Another window of the program has the keyboard: the user is there.
-    if (QApplication::activeWindow()) return;
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != target) return;
-    target->activateWindow();
-    QApplication::setActiveWindow(target);
+    if (!target || !target->isVisible()) return;
+    if (!target->isActiveWindow()) {
+      // Another window of the program has the keyboard: the user is there.
+      const QWidget* active = QApplication::activeWindow();
+      if (active && active->isVisible()) return;
+      const QWidget* modal = QApplication::activeModalWidget();
+      if (modal && modal != target) return;
+      target->activateWindow();
+      QApplication::setActiveWindow(target);
+    }
+    // Asked again while the tries last, also once the window has the keyboard: an
+    // activation asked for just before a hide and show (a layout, a closed dialog) arrives
+    // first, and the window system's revert of the hidden window's focus to the root comes
+    // after it and leaves no window of the program active, so that keys go nowhere.
     if (triesLeft > 1) AskForKeyboard(target, triesLeft - 1);
   });
 }

@@ -70,6 +70,31 @@ class FileDialogKeyboardTest : public DesktopTest,
   void PointerAway() { desktop.MoveMouse(1020, 760); }
 };
 
+TEST_P(FileDialogKeyboardTest, TheNewReferenceInTheEditorTakesTheDescriptionTypedAfterBrowse) {
+  program->AddReference("Alpha", program->PhonebookPath());
+  program->WriteSetting("Main", "Corvane Wizard", "No");
+  const Window main = StartAndWaitFor(kMainTitle);
+  ASSERT_NE(main, None);
+  ClickToolButton(main, 9);  // "Define A New Reference": the file dialog first
+  AnswerFileDialog("");
+  if (HasFatalFailure()) return;
+  WaitSettled(main);
+  Shot("after-dialog");
+  EXPECT_TRUE(OnlyOnTheScreen(main));
+  // The prompt is selected in DisplayName: the first key typed replaces it.
+  ASSERT_TRUE(KeyboardIn("DisplayName", main));
+  PointerAway();
+  ASSERT_TRUE(ActAndSettle(main, [&] { desktop.Type("Office"); }));
+
+  // eMailField (4770, 3510) and Apply (6240, 3555) in the Editing layout.
+  const MainMeasure editing = MeasureMain(main);
+  ClickAt(Frame2Point(editing, 4770 + 217, 3510 + 157));
+  ASSERT_TRUE(ActAndSettle(main, [&] { desktop.Type("3"); }));
+  ClickAt(Frame2Point(editing, 6240 + 410, 3555 + 142));
+  EXPECT_TRUE(SettingBecomes("Address Books\\Office", "Path", program->PhonebookPath()));
+  EXPECT_TRUE(SettingBecomes("Address Books\\Office", "EmailField", "2"));
+}
+
 TEST_P(FileDialogKeyboardTest, TheWizardTakesEveryKeyAfterAPathTypedIntoTheDialog) {
   const Window wizard = StartAndWaitFor(kWizardWelcomeTitle);
   ASSERT_NE(wizard, None);
