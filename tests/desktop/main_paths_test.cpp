@@ -128,5 +128,24 @@ TEST_F(MainPathsTest, EditingAndApplyingAReferenceStoresItAndCollapses) {
   })) << collapsed;
 }
 
+// A real click in the list below its entries leaves the selection on the reference the editor
+// shows, so that Delete asks about that reference and removes it.
+TEST_F(MainPathsTest, AClickBelowTheEntriesKeepsTheSelectionForDelete) {
+  program->AddReference("Alpha", program->PhonebookPath());
+  const Window main = StartAndWaitFor(kMainTitle);
+  ASSERT_NE(main, None);
+  ASSERT_TRUE(FocusMain(main));
+  WaitSettled(main);
+  // ExistingABList: 150, 180, 6900 x 1230 inside Frame2; one entry at its top.
+  ClickAt(Frame2Point(MeasureMain(main), 150 + 3450, 180 + 1000));
+  WaitSettled(main);
+  Shot("clicked-below");
+  ClickToolButton(main, 1);
+  ASSERT_TRUE(AnswerMessageBox(main)) << "Delete asked nothing: the list lost its selection";
+  EXPECT_TRUE(WaitUntil([&] {
+    return !program->ReadSetting("Address Books\\Alpha", "DisplayName").has_value();
+  })) << "Yes to the question did not remove Alpha";
+}
+
 }  // namespace
 }  // namespace corvane::desktop
