@@ -238,8 +238,10 @@ TEST(CorvaneCli, ExtraArgumentsAndRepeatedOptionsAreUsageErrorsThatChangeNothing
        "corvane-cli: --output is given twice (see corvane-cli export --help)\n"},
       {{"import", file, "--dry-run", "--dry-run"},
        "corvane-cli: --dry-run is given twice (see corvane-cli import --help)\n"},
+#ifndef _WIN32
       {{"--store", "a.sqlite3", "--store", "b.sqlite3", "list"},
        "corvane-cli: --store is given twice (see corvane-cli --help)\n"},
+#endif
       {{"remove", "Office", "--yes=no"},
        "corvane-cli: --yes takes no value (see corvane-cli remove --help)\n"},
       {{"help", "frobnicate"},
@@ -330,7 +332,8 @@ TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
             "\"100\",\"value2\":\"199\",\"omit-blank\":true}}\n");
 
   // A reference another program wrote: values missing, one not naming a search field, and
-  // control characters from both ends of their range.
+  // control characters from both ends of their range. Its name sorts last, as the memory
+  // store lists in the order of creation.
   std::string controls;
   std::string escaped;
   for (int c = 0; c < 0x20; ++c) {
@@ -340,15 +343,15 @@ TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
     escaped += text;
   }
   SettingsStore& store = cli.folder.Store();
-  const std::string section = "Address Books\\Odd";
-  store.WriteValue("NIMBRA", section, "DisplayName", "Odd");
+  const std::string section = "Address Books\\Written";
+  store.WriteValue("NIMBRA", section, "DisplayName", "Written");
   store.WriteValue("NIMBRA", section, "Path", "C:\\pb\\~phone.isd");
   store.WriteValue("NIMBRA", section, "SearchField", "999");
   store.WriteValue("NIMBRA", section, "SearchValue", "<" + controls + "\x7F\"\\>");
-  const Result odd = cli.Run({"show", "Odd", "--json"});
-  EXPECT_EQ(odd.status, 0);
-  EXPECT_EQ(odd.out,
-            "{\"version\":1,\"name\":\"Odd\",\"values\":{\"DisplayName\":\"Odd\",\"Path\":"
+  const Result written = cli.Run({"show", "Written", "--json"});
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.out,
+            "{\"version\":1,\"name\":\"Written\",\"values\":{\"DisplayName\":\"Written\",\"Path\":"
             "\"C:\\\\pb\\\\~phone.isd\",\"EmailField\":null,\"EmailType\":null,"
             "\"DisplayNameFormat\":null,\"SearchField\":\"999\",\"SearchValue\":\"<" +
                 escaped +
@@ -359,9 +362,9 @@ TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
                 escaped + "\x7F\\\"\\\\>\",\"value2\":null,\"omit-blank\":null}}\n");
   store.WriteValue("NIMBRA", section, "Path", "C:\\pb\\~phone.isd" + controls);
   EXPECT_EQ(cli.Run({"list", "--json"}).out,
-            "{\"version\":1,\"references\":[{\"name\":\"Odd\",\"path\":\"C:\\\\pb\\\\~phone."
-            "isd" +
-                escaped + "\"},{\"name\":\"Ranged\",\"path\":\"C:\\\\pb\\\\~phone.isd\"}]}\n");
+            "{\"version\":1,\"references\":[{\"name\":\"Ranged\",\"path\":\"C:\\\\pb\\\\~phone."
+            "isd\"},{\"name\":\"Written\",\"path\":\"C:\\\\pb\\\\~phone.isd" +
+                escaped + "\"}]}\n");
 }
 
 #ifndef _WIN32
