@@ -13,6 +13,7 @@
 
 #include "criteria/search_criteria.h"
 #include "isam/phonebook_format.h"
+#include "platform/ini_file_io.h"
 
 namespace vbis4032 {
 
@@ -238,11 +239,8 @@ bool WriteCategoryNamesFile(const std::string& path, const std::vector<std::stri
   for (std::size_t n = 0; n < names.size(); ++n) {
     records.replace(n * kCategoryRecordBytes, names[n].size(), names[n]);
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(records.data(), static_cast<std::streamsize>(records.size()));
-  out.close();
-  if (!out) {
-    error = "cannot write " + path;
+  if (const std::string problem = corvane::ReplaceFileContents(path, records); !problem.empty()) {
+    error = "cannot write " + path + ": " + problem;
     return false;
   }
   return true;

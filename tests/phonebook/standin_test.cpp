@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -356,6 +357,19 @@ TEST(PhonebookTool, RefusesWhatItCannotWrite) {
   }
   EXPECT_EQ(RunTool("build --entries only.csv").exitCode, 2);
   EXPECT_EQ(RunTool("").exitCode, 2);
+}
+
+// The category names file is written as every file Corvane writes: a pipe in its place, which
+// a plain write would wait on for a reader, is refused at once and stays a pipe.
+TEST(PhonebookBuilder, TheCategoryNamesFileIsNeverWrittenIntoAPipe) {
+  TempFolder folder;
+  const std::string file = folder.File("~phone.ist");
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(vbis4032::WriteCategoryNamesFile(file, {"Blue"}, error));
+  EXPECT_EQ(error,
+            "cannot write " + file + ": it is not an ordinary file (a device, a pipe or the like)");
+  EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 TEST(PhonebookBuilder, ParsesQuotedCsvFields) {
