@@ -103,7 +103,7 @@ std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t max
 
 // Registry files larger than this are not read, since reading one takes a few times its size
 // in memory. Twice the service file's limit: an export of 100,000 references with short
-// names and paths already holds some 65 MB, and Corvane must read back what it wrote.
+// names and paths already holds some 63 MB, and Corvane must read back what it wrote.
 inline constexpr std::uint64_t kRegistryFileSizeLimit = 128ull * 1024 * 1024;
 
 // The whole file's bytes, read with ReadOrdinaryFile (platform/ini_file_io.h): only an
