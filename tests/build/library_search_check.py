@@ -10,7 +10,9 @@ program's, in the program's folder) or be one of the system's own; Windows looks
 in the current folder (and along PATH) once the program's folder and the system folders have
 not got it.
 
-Usage: library_search_check.py BUILD_TREE. Exit status 1, naming each file, when one fails.
+Usage: library_search_check.py [--installed] BUILD_TREE. With --installed, what the build
+tree installs (cmake --install, into a temporary prefix) is checked instead of the tree.
+Exit status 1, naming each file, when one fails.
 """
 
 import glob
@@ -18,6 +20,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 SKIPPED_FOLDERS = {"CMakeFiles", "Testing", "googletest", "_deps"}
 
@@ -95,10 +98,26 @@ def pe_problems(path, system):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+    arguments = sys.argv[1:]
+    installed = arguments[:1] == ["--installed"]
+    if installed:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
+        print("usage: library_search_check.py [--installed] BUILD_TREE", file=sys.stderr)
         return 2
-    root = sys.argv[1]
+    if installed:
+        with tempfile.TemporaryDirectory() as prefix:
+            done = subprocess.run(["cmake", "--install", arguments[0], "--prefix", prefix],
+                                  capture_output=True, text=True)
+            if done.returncode != 0:
+                print(done.stdout + done.stderr)
+                return 1
+            # A build without the program (the Windows layer alone) installs nothing.
+            return check(prefix, require_files=False)
+    return check(arguments[0])
+
+
+def check(root, require_files=True):
     system = None
     failed = []
     checked = 0
@@ -117,7 +136,7 @@ def main():
     for line in failed:
         print(line)
     print(f"{checked} programs and libraries checked, {len(failed)} problems")
-    return 1 if failed or checked == 0 else 0
+    return 1 if failed or (require_files and checked == 0) else 0
 
 
 if __name__ == "__main__":
