@@ -503,13 +503,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (status == 2) {
     if (changes != 0) Fail("a usage error changed the store", arguments);
     if (Files() != filesBefore) Fail("a usage error made or changed a file", arguments);
-    // The hint's words in an argument that the message quotes do not count.
+    // The hint's words in an argument that the message quotes do not count: the
+    // message's last "(see " is its hint, and none may come before it outside an argument.
     std::string message = err.str();
-    for (const std::string& argument : arguments) {
-      for (std::size_t at; argument.find("(see") != std::string::npos &&
-                           (at = message.find(argument)) != std::string::npos;) {
-        message.erase(at, argument.size());
+    const std::size_t hint = message.rfind("(see ");
+    if (hint != std::string::npos) {
+      std::string before = message.substr(0, hint);
+      for (const std::string& argument : arguments) {
+        if (argument.find("(see") == std::string::npos) continue;
+        for (std::size_t at; (at = before.find(argument)) != std::string::npos;) {
+          before.erase(at, argument.size());
+        }
       }
+      message = before + message.substr(hint);
     }
     if (Count(message, "(see ") != 1) {
       Fail("a usage error gives the hint to --help other than once: " + err.str(), arguments);
