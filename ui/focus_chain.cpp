@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/dialogs.h"
+
 namespace corvane {
 
 VisibleFocusChain::VisibleFocusChain(QWidget& window, std::vector<QWidget*> order)
@@ -95,6 +97,8 @@ void AskForKeyboard(QPointer<QWidget> target, int triesLeft) {
   QTimer::singleShot(kKeyboardTryMs, target, [target, triesLeft] {
     if (!target || !target->isVisible()) return;
     if (!target->isActiveWindow()) {
+      // The system's file dialog has it, a modal window Qt does not count as one.
+      if (SystemFileDialogOpen()) return;
       // Another window of the program has the keyboard: the user is there.
       const QWidget* active = QApplication::activeWindow();
       if (active && active->isVisible()) return;

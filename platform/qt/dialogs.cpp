@@ -61,7 +61,24 @@ void HideCompleterLists(const QFileDialog& dialog) {
   }
 }
 
+// The system's own dialog where the windows are the system's; Qt's elsewhere (the offscreen
+// platform of the tests).
+bool SystemDialogs() {
+#ifdef Q_OS_WIN
+  return QGuiApplication::platformName() == QLatin1String("windows");
+#else
+  return false;
+#endif
+}
+
 }  // namespace
+
+#ifdef Q_OS_WIN
+// file_dialog_win32.cpp: the system's own dialog, without a Qt window of its own.
+std::optional<QString> AskSystemFileDialog(QWidget* parent, const FileDialogRequest& request);
+#else
+bool SystemFileDialogOpen() { return false; }
+#endif
 
 QtFileDialogs::QtFileDialogs() = default;
 
@@ -92,6 +109,8 @@ QFileDialog* QtFileDialogs::DialogFor(QWidget* parent, const FileDialogRequest& 
 }
 
 void QtFileDialogs::Prepare(QWidget* parent, const FileDialogRequest& request) {
+  // The system builds its dialog at each opening; there is nothing to ready.
+  if (SystemDialogs()) return;
   QFileDialog* dialog = DialogFor(parent, request);
   // Its window and one drawing of it, off the screen: what the first showing would do.
   dialog->winId();
@@ -99,6 +118,9 @@ void QtFileDialogs::Prepare(QWidget* parent, const FileDialogRequest& request) {
 }
 
 std::optional<QString> QtFileDialogs::Ask(QWidget* parent, const FileDialogRequest& request) {
+#ifdef Q_OS_WIN
+  if (SystemDialogs()) return AskSystemFileDialog(parent, request);
+#endif
   QFileDialog* dialog = DialogFor(parent, request);
   const QPointer<QFileDialog> alive(dialog);
   const int result = dialog->exec();

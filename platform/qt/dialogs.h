@@ -65,7 +65,8 @@ class QtMessageBoxes : public MessageBoxes {
 // One dialog for all openings, as a program has one common dialog control: building Qt's
 // file dialog (its widgets, its file system model, its icons) costs far more than showing it
 // again, so it is built once, by Prepare or else at the first opening, and set up afresh
-// from each request.
+// from each request. On the windows platform each opening shows the system's own common
+// dialog instead, owned by the asking window (file_dialog_win32.cpp).
 class QtFileDialogs : public FileDialogs {
  public:
   QtFileDialogs();
@@ -78,6 +79,10 @@ class QtFileDialogs : public FileDialogs {
   QPointer<QFileDialog> dialog_;
   QPointer<QWidget> owner_;  // the window the dialog was built for
 };
+
+// True while the system's own file dialog is open (Windows), a modal window that Qt does
+// not know of: nothing may take the activation from it meanwhile.
+bool SystemFileDialogOpen();
 
 class QtKeySender : public KeySender {
  public:

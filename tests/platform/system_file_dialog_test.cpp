@@ -26,9 +26,16 @@
 namespace corvane {
 namespace {
 
-// The common dialog's own controls.
-constexpr int kFileNameBox = 1152;
+// The common dialog's own controls: the file name box is a combo box in the explorer-style
+// dialog, a plain text box in the older one.
+constexpr int kFileNameCombo = 1148;
+constexpr int kFileNameEdit = 1152;
 constexpr int kFileTypeBox = 1136;
+
+HWND FileNameBox(HWND dialog) {
+  HWND box = GetDlgItem(dialog, kFileNameCombo);
+  return box ? box : GetDlgItem(dialog, kFileNameEdit);
+}
 
 std::wstring Text(HWND window) {
   wchar_t text[512] = {};
@@ -90,13 +97,13 @@ class SystemFileDialogTest : public ::testing::TestWithParam<DialogCase> {
       poll.stop();
       seen.found = true;
       seen.title = Text(dialog);
-      seen.fileName = Text(GetDlgItem(dialog, kFileNameBox));
+      seen.fileName = Text(FileNameBox(dialog));
       seen.fileType = Text(GetDlgItem(dialog, kFileTypeBox));
       // Without its mnemonic mark, which the system places as it likes.
       seen.okCaption = Text(GetDlgItem(dialog, IDOK));
       std::erase(seen.okCaption, L'&');
       if (typed) {
-        SetDlgItemTextW(dialog, kFileNameBox, typed);
+        SetWindowTextW(FileNameBox(dialog), typed);
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
       } else {
