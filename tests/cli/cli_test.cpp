@@ -723,9 +723,10 @@ TEST(CorvaneCliProgram, CompletionOffersTheStoresReferenceNames) {
     EXPECT_EQ(run.out, expected);
   }
 
+  // An interactive zsh that never shows the line back is cut off after a minute.
   if (std::system("command -v zsh >/dev/null") != 0) GTEST_SKIP() << "no zsh here";
   const std::string zsh =
-      "XDG_CONFIG_HOME=\"$PWD/config\" '" CORVANE_COMPLETE_TOOLS
+      "XDG_CONFIG_HOME=\"$PWD/config\" timeout 60 '" CORVANE_COMPLETE_TOOLS
       "/complete-zsh' '" CORVANE_COMPLETION_DIR "' \"$(dirname \"$cli\")\" \"corvane-cli ";
   const std::pair<std::string, std::string> zshCases[] = {
       {"--store $store show Home",
