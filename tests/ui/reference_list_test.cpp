@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/qt/text_codec.h"
 #include "support/list_entries.h"
 #include "ui/reference_rules_qt.h"
@@ -24,11 +28,14 @@ namespace {
 // the store keeps apart would be "already used" when it is not.
 TEST(ReferenceNamesTest, FindsTheRowListedRowFindsAmongTheSameTexts) {
   // Unicode folds these to "key" and "shop"; the portable store keeps them apart, the
-  // registry upper-cases the long s to S.
+  // registry upper-cases it as the system does.
   const QString kelvin = QString(QChar(0x212A)) + QStringLiteral("ey");
   const QString longS = QString(QChar(0x017F)) + QStringLiteral("hop");
 #ifdef _WIN32
-  const int longSRow = 0;
+  // As the system upper-cases it: Windows makes the long s an S, some Wine versions keep it.
+  wchar_t upper = 0x017F;
+  CharUpperBuffW(&upper, 1);
+  const int longSRow = upper == L'S' ? 0 : -1;
 #else
   const int longSRow = -1;
 #endif
