@@ -6,7 +6,8 @@
 set(_qt_bin ${CORVANE_QT_WINDOWS}/bin)
 set(_qt_plugins ${CORVANE_QT_WINDOWS}/plugins)
 set(CORVANE_WINDOWS_RUNTIME_DLLS ${_qt_bin}/Qt6Core.dll ${_qt_bin}/Qt6Gui.dll ${_qt_bin}/Qt6Widgets.dll)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+# The x86 runtime unwinds with DWARF-2 tables (libgcc_s_dw2-1), not SEH.
+foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
                   OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
   get_filename_component(_path ${_path} REALPATH)

@@ -1,4 +1,4 @@
-# The Windows program: the mingw-w64 cross build plus Qt for Windows (qtbase, built from
+# The Windows program: the mingw-w64 cross build plus Qt for Windows x86 (qtbase, built from
 # Debian's source by tools/windows-deps, which also finds it in its cache or unpacks it from
 # the shared toolchains). CORVANE_QT_WINDOWS may name a prefix of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
@@ -8,7 +8,7 @@ if(NOT CORVANE_QT_WINDOWS AND DEFINED ENV{CORVANE_QT_WINDOWS})
 endif()
 if(NOT CORVANE_QT_WINDOWS)
   execute_process(
-    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/windows-deps qt
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/../tools/windows-deps qt x86
     OUTPUT_VARIABLE _corvane_qt
     OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE _corvane_qt_result)

@@ -27,7 +27,8 @@ bool FamilyInstalled(const QString& family) {
   HDC screen = GetDC(nullptr);
   EnumFontFamiliesExW(
       screen, &wanted,
-      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) -> int {
+      // The system calls it as a FONTENUMPROCW: stdcall, which on x86 is not the default.
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) CALLBACK -> int {
         auto* search = reinterpret_cast<Search*>(data);
         search->found = _wcsicmp(font->lfFaceName, search->name) == 0;
         return search->found ? 0 : 1;
