@@ -1,8 +1,17 @@
 # What a Windows Corvane needs beside corvane.exe (a cross build has no windeployqt): the Qt
 # DLLs, the plugins Qt looks for in the program's folder, and the mingw-w64 runtime that the
-# Qt DLLs were linked against (Corvane's own binaries link it statically).
+# Qt DLLs were linked against (and Corvane's Qt programs with them; see below).
 #   CORVANE_WINDOWS_RUNTIME_DLLS      files for the program's folder
 #   CORVANE_WINDOWS_RUNTIME_PLUGINS   <folder>/<file> pairs under the program's folder
+#
+# A program that loads Qt links the runtime's DLLs, as Qt does; every other one links the
+# runtime in. On x86 an exception is unwound with the DWARF tables that each module registers
+# when it loads, and a module registers them with the libgcc_s_dw2-1.dll of the process when
+# there is one: a Qt program with a libgcc of its own would throw with an unwinder that knows
+# none of its frames, and end in abort (exit 3) at its first exception.
+add_link_options(
+  "$<$<AND:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>,$<NOT:$<BOOL:$<TARGET_PROPERTY:CORVANE_QT_PROGRAM>>>>:-static;-static-libgcc;-static-libstdc++>")
+
 set(_qt_bin ${CORVANE_QT_WINDOWS}/bin)
 set(_qt_plugins ${CORVANE_QT_WINDOWS}/plugins)
 set(CORVANE_WINDOWS_RUNTIME_DLLS ${_qt_bin}/Qt6Core.dll ${_qt_bin}/Qt6Gui.dll ${_qt_bin}/Qt6Widgets.dll)
@@ -27,6 +36,7 @@ set(CORVANE_WINDOWS_RUNTIME_PLUGINS
 # after each build, so the program runs from the build tree; a TEST also gets the offscreen
 # platform.
 function(corvane_deploy_windows_runtime target)
+  set_property(TARGET ${target} PROPERTY CORVANE_QT_PROGRAM ON)
   set(dlls ${CORVANE_WINDOWS_RUNTIME_DLLS})
   set(plugins ${CORVANE_WINDOWS_RUNTIME_PLUGINS})
   if("TEST" IN_LIST ARGN)

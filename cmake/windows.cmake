@@ -2,6 +2,9 @@
 # Debian's source by tools/windows-deps, which also finds it in its cache or unpacks it from
 # the shared toolchains). CORVANE_QT_WINDOWS may name a prefix of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
+# Which programs link the runtime in and which link its DLLs is the project's to say
+# (cmake/CorvaneWindowsRuntime.cmake).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "")
 
 if(NOT CORVANE_QT_WINDOWS AND DEFINED ENV{CORVANE_QT_WINDOWS})
   set(CORVANE_QT_WINDOWS "$ENV{CORVANE_QT_WINDOWS}")
