@@ -1,17 +1,18 @@
 ; Corvane's Windows installer (NSIS, makensis on the build machine; tools/package-windows).
 ;   makensis -DSTAGE=<installed tree> -DVERSION=<x.y.z> -DOUTFILE=<setup.exe> corvane.nsi
-; Installs the program folder into Program Files with Start-menu entries for the program and its
-; user guide, and an uninstaller.
+; Installs the program folder into Program Files (Program Files (x86) on 64-bit Windows) with
+; Start-menu entries for the program and its user guide, and an uninstaller.
 ; Silent: setup.exe /S [/D=<folder>]. The uninstaller removes what the installer put there and
 ; nothing else: the references and other per-user settings in the registry, and the service
 ; file's entries, stay as the user left them.
 
-; A 64-bit installer: the program is 64-bit, and so is every Wine that runs it.
-Target amd64-unicode
+; A 32-bit installer for a 32-bit program: on 64-bit Windows its files go where 32-bit
+; programs live and its registry keys into the 32-bit view (WOW6432Node), where the system
+; keeps a 32-bit program's uninstall entry.
+Target x86-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
-!include "x64.nsh"
 !include "MUI2.nsh"
 
 !define PRODUCT "Corvane"
@@ -19,7 +20,7 @@ RequestExecutionLevel admin
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-InstallDir "$PROGRAMFILES64\${PRODUCT}"
+InstallDir "$PROGRAMFILES32\${PRODUCT}"
 InstallDirRegKey HKLM "Software\${PRODUCT}" "InstallDir"
 
 !insertmacro MUI_PAGE_DIRECTORY
@@ -29,15 +30,11 @@ InstallDirRegKey HKLM "Software\${PRODUCT}" "InstallDir"
 !insertmacro MUI_LANGUAGE "English"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "${PRODUCT} is a 64-bit program and needs 64-bit Windows."
-    Abort
-  ${EndIf}
-  SetRegView 64
+  SetRegView 32
 FunctionEnd
 
 Function un.onInit
-  SetRegView 64
+  SetRegView 32
 FunctionEnd
 
 Section "Corvane"
