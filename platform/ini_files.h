@@ -40,8 +40,8 @@ std::unique_ptr<IniFiles> NativeIniFiles();
 std::unique_ptr<IniFiles> PortableIniFiles();
 
 // The Windows system directory without a trailing backslash. Elsewhere the Windows programs
-// that read the service file are Wine's: $WINEPREFIX/drive_c/windows/system32, with
-// ~/.wine when WINEPREFIX is unset.
+// that read the service file are Wine's 32-bit ones: $WINEPREFIX/drive_c/windows/system32,
+// or syswow64 in a 64-bit prefix (the one that has it), with ~/.wine when WINEPREFIX is unset.
 std::string SystemDirectory();
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <windows.h>
 #else
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -50,7 +51,8 @@ std::string HomeDirectory() {
 
 std::string SystemDirectory() {
   // The Windows programs that read the service file here run under Wine, whose prefix
-  // holds their system directory.
+  // holds their system directory. They are 32-bit programs: in a 64-bit prefix what they
+  // see as system32 is syswow64, which only a 64-bit prefix has.
   std::string prefix;
   const char* winePrefix = std::getenv("WINEPREFIX");
   if (winePrefix && *winePrefix) {
@@ -62,7 +64,12 @@ std::string SystemDirectory() {
   }
   while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
   if (prefix == "/") prefix.clear();
-  return prefix + "/drive_c/windows/system32";
+  const std::string windows = prefix + "/drive_c/windows";
+  struct stat wow64 {};
+  if (::stat((windows + "/syswow64").c_str(), &wow64) == 0 && S_ISDIR(wow64.st_mode)) {
+    return windows + "/syswow64";
+  }
+  return windows + "/system32";
 }
 
 #endif

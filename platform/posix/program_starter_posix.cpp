@@ -146,13 +146,18 @@ class PosixProgramStarter : public ProgramStarter {
   bool StartMailControlPanel(std::string& error) override {
     // wine starts just as well for a control panel file the prefix does not have and then
     // shows nothing, so the panel counts as started only when its file is there.
-    const std::string panel = SystemDirectory() + "/mlcfg32.cpl";
+    const std::string system = SystemDirectory();
+    const std::string panel = system + "/mlcfg32.cpl";
     struct stat info {};
     if (::stat(panel.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       error = panel + " does not exist.";
       return false;
     }
-    return StartDetached({"wine", "control", "mlcfg32.cpl"}, error);
+    // The panel is a 32-bit program's: in a 64-bit prefix the 32-bit control panel opens it,
+    // whichever half of Wine the plain wine command starts.
+    const char* control =
+        system.ends_with("/syswow64") ? "C:\\windows\\syswow64\\control.exe" : "control";
+    return StartDetached({"wine", control, "mlcfg32.cpl"}, error);
   }
 };
 

@@ -170,6 +170,24 @@ TEST_F(ControlPanelTest, StartsWineDetached) {
   EXPECT_NE(report->marker, marker);
 }
 
+// The panel is a 32-bit program's; in a 64-bit prefix (one with syswow64) the 32-bit control
+// panel opens it from there, and one in the 64-bit programs' system32 does not count.
+TEST_F(ControlPanelTest, InA64BitPrefixThe32BitControlPanelOpensSyswow64s) {
+  InstallWine(RecordingWine(0), 0755);
+  const std::string wow64 = prefix_.File("drive_c/windows/syswow64");
+  std::filesystem::create_directories(wow64);
+  std::string error;
+  EXPECT_FALSE(NativeProgramStarter()->StartMailControlPanel(error));
+  EXPECT_NE(error.find(wow64 + "/mlcfg32.cpl"), std::string::npos) << error;
+  EXPECT_FALSE(std::filesystem::exists(bin_.File("report"))) << "wine was started";
+
+  WriteBytes(wow64 + "/mlcfg32.cpl", "");
+  EXPECT_TRUE(NativeProgramStarter()->StartMailControlPanel(error)) << error;
+  const std::optional<Report> report = WaitForReport();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->arguments, "C:\\windows\\syswow64\\control.exe mlcfg32.cpl");
+}
+
 TEST_F(ControlPanelTest, WithoutTheControlPanelFileWineIsNotStarted) {
   InstallWine(RecordingWine(0), 0755);
   for (const bool folderInstead : {false, true}) {

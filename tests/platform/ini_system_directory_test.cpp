@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 #include "platform/ini_files.h"
+#include "platform/ini_test_files.h"
 
 namespace corvane {
 namespace {
@@ -77,6 +80,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SystemDirectoryTest, ::testing::ValuesIn(kDirect
                          [](const ::testing::TestParamInfo<DirectoryCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The service file's readers are 32-bit programs: in a 64-bit prefix their system32 is
+// syswow64, the folder that only such a prefix has.
+TEST(SystemDirectoryPrefixTest, IsTheFolderThatThePrefixs32BitProgramsSee) {
+  struct Layout {
+    const char* name;
+    std::vector<std::string> folders;  // under drive_c/windows
+    std::vector<std::string> files;
+    std::string expected;
+  };
+  const Layout layouts[] = {
+      {"32-bit prefix", {"system32"}, {}, "system32"},
+      {"64-bit prefix", {"system32", "syswow64"}, {}, "syswow64"},
+      {"a file named syswow64", {"system32"}, {"syswow64"}, "system32"},
+      {"no prefix yet", {}, {}, "system32"},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    corvane::testing::TempFolder prefix;
+    const std::filesystem::path windows = std::filesystem::path(prefix.Path()) / "drive_c/windows";
+    for (const std::string& folder : layout.folders)
+      std::filesystem::create_directories(windows / folder);
+    for (const std::string& file : layout.files)
+      corvane::testing::WriteBytes((windows / file).string(), "");
+    ScopedVariable variable("WINEPREFIX", prefix.Path());
+    EXPECT_EQ(SystemDirectory(), (windows / layout.expected).string());
+  }
+}
 
 #endif
 
