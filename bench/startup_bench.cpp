@@ -13,11 +13,11 @@
 //                      its start; anchor: its second opening in the same program.
 //   apply_100k         a new reference applied in the editor with 100,000 references, from the
 //                      click on Apply to the window completely drawn; anchor: the same with 100.
-//   startup_windows_100  the Windows build's Corvane under Wine, in a prefix of the benchmark's
-//                      own with 100 references in its registry, from the exec of wine to the
-//                      main window completely drawn; anchor: the Windows build's bare window
-//                      under Wine. Its programs come from the windows preset's build
-//                      (CORVANE_WINDOWS_BIN); ./dev bench builds them.
+//   startup_windows_100  the Windows build's (x86) Corvane under Wine, in a 32-bit prefix of
+//                      the benchmark's own with 100 references in its registry, from the exec of
+//                      wine to the main window completely drawn; anchor: the Windows build's
+//                      bare (x86) window under Wine. Its programs come from the windows preset's
+//                      build (CORVANE_WINDOWS_BIN); ./dev bench builds them.
 //   startup_windows_100_rss  the peak working set of the same two programs under Wine at that
 //                      moment (no goal: reported only).
 
@@ -176,13 +176,15 @@ class WinePrefix {
   explicit WinePrefix(const fs::path& root) {
     for (char** entry = environ; *entry; ++entry) {
       const std::string text = *entry;
-      if (text.rfind("WINEPREFIX=", 0) == 0 || text.rfind("WINEDEBUG=", 0) == 0 ||
-          text.rfind("WINEDLLOVERRIDES=", 0) == 0) {
+      if (text.rfind("WINEPREFIX=", 0) == 0 || text.rfind("WINEARCH=", 0) == 0 ||
+          text.rfind("WINEDEBUG=", 0) == 0 || text.rfind("WINEDLLOVERRIDES=", 0) == 0) {
         continue;
       }
       entries_.push_back(text);
     }
+    // A 32-bit prefix, as the tests have: the programs are x86 ones.
     entries_.push_back("WINEPREFIX=" + (root / "wineprefix").string());
+    entries_.push_back("WINEARCH=win32");
     entries_.push_back("WINEDEBUG=-all");
     entries_.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
