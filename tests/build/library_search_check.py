@@ -27,9 +27,12 @@ SKIPPED_FOLDERS = {"CMakeFiles", "Testing", "googletest", "_deps"}
 
 def files_under(root):
     for folder, subfolders, names in os.walk(root):
+        # Wine's prefixes (the tests' and the first run's, found by their registry) hold
+        # Wine's own files, not the build's.
         subfolders[:] = [s for s in subfolders
                          if s not in SKIPPED_FOLDERS and not s.startswith("wineprefix")
-                         and not s.endswith("-wineprefix")]
+                         and not s.endswith("-wineprefix")
+                         and not os.path.isfile(os.path.join(folder, s, "system.reg"))]
         for name in names:
             path = os.path.join(folder, name)
             if os.path.isfile(path) and not os.path.islink(path):
