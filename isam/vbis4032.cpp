@@ -199,17 +199,44 @@ int32_t NewHandle() {
   return last;
 }
 
+// The text arguments the library replaces.
+enum class Slot { FileName, Key, EntryText };
+
+#ifdef _WIN32
+
+// A caller for Visual Basic hands in BSTRs of single-byte text (a null one is the empty
+// text) and takes back whatever BSTR it then finds, which it frees.
+bool ValidText(const VmxText* text) { return text != nullptr; }
+
+std::string_view ViewOf(const VmxText* text) {
+  return *text == nullptr
+             ? std::string_view()
+             : std::string_view(reinterpret_cast<const char*>(*text), SysStringByteLen(*text));
+}
+
+// False when there is no memory for the new text; the old one then stays.
+bool Replace(VmxText* text, Slot, std::string_view value) {
+  const BSTR fresh = SysAllocStringByteLen(value.empty() ? "" : value.data(),
+                                           static_cast<UINT>(value.size()));
+  if (fresh == nullptr) return false;
+  SysFreeString(*text);
+  *text = fresh;
+  return true;
+}
+
+void SetRecord(VmxValue* extra, int64_t record) {
+  VariantClear(extra);
+  V_VT(extra) = VT_R8;
+  V_R8(extra) = static_cast<double>(record);
+}
+
+#else
+
 // The texts the library hands back stay valid until the caller's next call on this thread.
 struct ReplacedTexts {
   std::string fileName, key, entryText;
 };
 thread_local ReplacedTexts replaced;
-
-void Replace(VmxText* text, std::string& storage, std::string_view value) {
-  storage.assign(value);
-  text->bytes = storage.data();
-  text->length = static_cast<int32_t>(storage.size());
-}
 
 bool ValidText(const VmxText* text) {
   return text != nullptr && text->length >= 0 && (text->length == 0 || text->bytes != nullptr);
@@ -218,6 +245,24 @@ bool ValidText(const VmxText* text) {
 std::string_view ViewOf(const VmxText* text) {
   return text->length == 0 ? std::string_view() : std::string_view(text->bytes, text->length);
 }
+
+bool Replace(VmxText* text, Slot slot, std::string_view value) {
+  std::string& storage = slot == Slot::FileName ? replaced.fileName
+                         : slot == Slot::Key    ? replaced.key
+                                                : replaced.entryText;
+  storage.assign(value);
+  text->bytes = storage.data();
+  text->length = static_cast<int32_t>(storage.size());
+  return true;
+}
+
+void SetRecord(VmxValue* extra, int64_t record) {
+  extra->kind = VMX_VALUE_NUMBER;
+  extra->number = static_cast<double>(record);
+  extra->text = VmxText{nullptr, 0};
+}
+
+#endif
 
 std::string TextOf(const VmxText* text) { return std::string(ViewOf(text)); }
 
@@ -331,11 +376,11 @@ void BindKey(sqlite3_stmt* statement, int parameter, std::string_view key) {
 VmxStatus Deliver(Position& position, VmxText* key, VmxText* entryText, VmxValue* extra) {
   position.place = Place::AfterEntry;
   const Entry& entry = position.entry;
-  Replace(key, replaced.key, entry.key);
-  Replace(entryText, replaced.entryText, std::to_string(entry.record));
-  extra->kind = VMX_VALUE_NUMBER;
-  extra->number = static_cast<double>(entry.record);
-  extra->text = VmxText{nullptr, 0};
+  if (!Replace(key, Slot::Key, entry.key) ||
+      !Replace(entryText, Slot::EntryText, std::to_string(entry.record))) {
+    return VMX_READ_FAILED;
+  }
+  SetRecord(extra, entry.record);
   return VMX_OK;
 }
 
@@ -380,7 +425,7 @@ VmxStatus NextRead(IndexQueries& queries, Position& position, VmxText* key, VmxT
   return step == SQLITE_DONE ? VMX_END_OF_INDEX : VMX_READ_FAILED;
 }
 
-OpenPhonebook* Find(const int32_t* handle) {
+OpenPhonebook* Find(const VmxHandle* handle) {
   if (handle == nullptr) return nullptr;
   auto& files = OpenFiles();
   auto found = files.find(*handle);
@@ -391,8 +436,8 @@ OpenPhonebook* Find(const int32_t* handle) {
 
 extern "C" {
 
-VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, const int16_t* share,
-                                      int32_t* handle, const VmxText* accessText) {
+VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, VmxShort* mode, VmxShort* share,
+                                      VmxHandle* handle, VmxText* accessText) {
   if (handle == nullptr) return VMX_BAD_ARGUMENT;
   *handle = 0;
   if (!ValidText(fileName) || mode == nullptr || share == nullptr || !ValidText(accessText)) {
@@ -418,17 +463,17 @@ VMX_EXPORT VmxStatus VMX_CALL VmxOpen(VmxText* fileName, const int16_t* mode, co
     file->StartCall();
     if (!ReadLayout(*file)) return VMX_CANNOT_OPEN;
     std::lock_guard<std::mutex> lock(LibraryMutex());
+    if (!Replace(fileName, Slot::FileName, path)) return VMX_CANNOT_OPEN;
     const int32_t opened = NewHandle();
     OpenFiles()[opened] = std::move(file);
     *handle = opened;
-    Replace(fileName, replaced.fileName, path);
     return VMX_OK;
   } catch (...) {
     return VMX_CANNOT_OPEN;
   }
 }
 
-VMX_EXPORT VmxStatus VMX_CALL VmxBOF(const int32_t* handle, const int16_t* index) {
+VMX_EXPORT VmxStatus VMX_CALL VmxBOF(VmxHandle* handle, VmxShort* index) {
   if (index == nullptr) return VMX_BAD_ARGUMENT;
   std::lock_guard<std::mutex> lock(LibraryMutex());
   OpenPhonebook* file = Find(handle);
@@ -439,9 +484,9 @@ VMX_EXPORT VmxStatus VMX_CALL VmxBOF(const int32_t* handle, const int16_t* index
   return VMX_OK;
 }
 
-VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index,
-                                     const int16_t* operation, VmxText* probe, VmxText* key,
-                                     VmxText* entryText, VmxValue* extra) {
+VMX_EXPORT VmxStatus VMX_CALL VmxGet(VmxHandle* handle, VmxShort* index, VmxShort* operation,
+                                     VmxText* probe, VmxText* key, VmxText* entryText,
+                                     VmxValue* extra) {
   if (index == nullptr || operation == nullptr || !ValidText(probe) || !ValidText(key) ||
       !ValidText(entryText) || extra == nullptr) {
     return VMX_BAD_ARGUMENT;
@@ -469,7 +514,7 @@ VMX_EXPORT VmxStatus VMX_CALL VmxGet(const int32_t* handle, const int16_t* index
   }
 }
 
-VMX_EXPORT VmxStatus VMX_CALL VmxClose(const int32_t* handle) {
+VMX_EXPORT VmxStatus VMX_CALL VmxClose(VmxHandle* handle) {
   std::unique_ptr<OpenPhonebook> closing;
   {
     std::lock_guard<std::mutex> lock(LibraryMutex());

@@ -1,136 +1,40 @@
 #include "platform/isam_library.h"
 
-#include <cstdint>
-#include <iterator>
-#include <optional>
-
-#include "platform/isam_abi.h"
 #include "platform/isam_loader.h"
 
 namespace corvane {
 
-namespace {
-
-VmxText In(const std::string& text) {
-  return VmxText{text.data(), static_cast<int32_t>(text.size())};
+void IsamNativeValueDeleter::operator()(IsamNativeValue* value) const noexcept {
+  isam_loader::ReleaseNativeValue(value);
 }
 
-bool Kept(const VmxText& text, const std::string& given) {
-  return text.bytes == given.data() && text.length == static_cast<int32_t>(given.size());
+IsamExtraValue::IsamExtraValue(const IsamExtraValue& other)
+    : kind(other.kind),
+      number(other.number),
+      text(other.text),
+      native(isam_loader::CopyNativeValue(other.native.get())) {}
+
+IsamExtraValue& IsamExtraValue::operator=(const IsamExtraValue& other) {
+  if (this != &other) *this = IsamExtraValue(other);
+  return *this;
 }
 
-// What the library left in a text argument; nothing when it kept the caller's bytes.
-std::optional<std::string> Left(const VmxText& text, const std::string& given) {
-  if (Kept(text, given)) return std::nullopt;
-  if (text.bytes == nullptr || text.length <= 0) return std::string();
-  return std::string(text.bytes, static_cast<std::size_t>(text.length));
+namespace isam_loader {
+
+Operations FindOperations(Module& module) {
+  Operations found{module.Find(kOperationNames[0]), module.Find(kOperationNames[1]),
+                   module.Find(kOperationNames[2]), module.Find(kOperationNames[3])};
+  // A library without all four is not used at all: an open it could not close, or reads
+  // from a file it could not open, would leave the walk in a state it cannot end.
+  if (!found.open || !found.bof || !found.get || !found.close) return {};
+  return found;
 }
 
-void TakeBack(std::optional<std::string> left, std::string& text) {
-  if (left) text = std::move(*left);
-}
-
-// Whether the bytes a text argument points at lie in one of the caller's own texts.
-bool Within(const VmxText& text, const std::string& own) {
-  if (text.bytes == nullptr || text.length <= 0 || own.empty()) return false;
-  const auto begin = reinterpret_cast<std::uintptr_t>(own.data());
-  const auto at = reinterpret_cast<std::uintptr_t>(text.bytes);
-  return at + static_cast<std::size_t>(text.length) > begin && at < begin + own.size();
-}
-
-class LoadedIsamLibrary final : public IsamLibrary {
- public:
-  explicit LoadedIsamLibrary(std::unique_ptr<isam_loader::Module> module) {
-    if (!module) return;
-    open_ = reinterpret_cast<VmxOpenFunction>(module->Find("VmxOpen"));
-    bof_ = reinterpret_cast<VmxBOFFunction>(module->Find("VmxBOF"));
-    get_ = reinterpret_cast<VmxGetFunction>(module->Find("VmxGet"));
-    close_ = reinterpret_cast<VmxCloseFunction>(module->Find("VmxClose"));
-    // A library without all four is not used at all: an open it could not close, or reads
-    // from a file it could not open, would leave the walk in a state it cannot end.
-    if (open_ && bof_ && get_ && close_) {
-      module_ = std::move(module);
-    } else {
-      open_ = nullptr;
-      bof_ = nullptr;
-      get_ = nullptr;
-      close_ = nullptr;
-    }
-  }
-
-  int16_t VmxOpen(std::string& fileName, int16_t first, int16_t second, int32_t& handle,
-                  const std::string& accessText) override {
-    if (!module_) return kIsamUnavailable;
-    VmxText name = In(fileName);
-    const VmxText access = In(accessText);
-    const int16_t status = open_(&name, &first, &second, &handle, &access);
-    TakeBack(Left(name, fileName), fileName);
-    return status;
-  }
-
-  int16_t VmxBOF(int32_t handle, int16_t index) override {
-    if (!module_) return kIsamUnavailable;
-    return bof_(&handle, &index);
-  }
-
-  int16_t VmxGet(int32_t handle, int16_t index, int16_t operation, std::string& probe,
-                 std::string& key, std::string& entryText, IsamExtraValue& extra) override {
-    if (!module_) return kIsamUnavailable;
-    VmxText probeText = In(probe), keyText = In(key), entry = In(entryText);
-    VmxValue value{extra.kind, extra.number, In(extra.text)};
-    const int16_t status = get_(&handle, &index, &operation, &probeText, &keyText, &entry, &value);
-    const VmxText* results[] = {&probeText, &keyText, &entry, &value.text};
-    std::string* texts[] = {&probe, &key, &entryText, &extra.text};
-    bool borrowed = false;
-    for (std::size_t i = 0; i < std::size(texts); ++i) {
-      if (Kept(*results[i], *texts[i])) continue;
-      for (const std::string* text : texts) borrowed = borrowed || Within(*results[i], *text);
-    }
-    if (!borrowed) {
-      // Every replacement lies in the library's own bytes: each is copied into the text it
-      // replaces, which keeps that text's storage for the next read.
-      for (std::size_t i = 0; i < std::size(texts); ++i) {
-        if (Kept(*results[i], *texts[i])) continue;
-        if (results[i]->bytes == nullptr || results[i]->length <= 0) {
-          texts[i]->clear();
-        } else {
-          texts[i]->assign(results[i]->bytes, static_cast<std::size_t>(results[i]->length));
-        }
-      }
-    } else {
-      // Copied out before any is assigned, so that no replacement can pull the bytes from
-      // under another.
-      std::optional<std::string> newProbe = Left(probeText, probe), newKey = Left(keyText, key),
-                                 newEntry = Left(entry, entryText),
-                                 newExtra = Left(value.text, extra.text);
-      TakeBack(std::move(newProbe), probe);
-      TakeBack(std::move(newKey), key);
-      TakeBack(std::move(newEntry), entryText);
-      TakeBack(std::move(newExtra), extra.text);
-    }
-    extra.kind = value.kind;
-    extra.number = value.number;
-    return status;
-  }
-
-  int16_t VmxClose(int32_t handle) override {
-    if (!module_) return kIsamUnavailable;
-    return close_(&handle);
-  }
-
- private:
-  std::unique_ptr<isam_loader::Module> module_;
-  VmxOpenFunction open_ = nullptr;
-  VmxBOFFunction bof_ = nullptr;
-  VmxGetFunction get_ = nullptr;
-  VmxCloseFunction close_ = nullptr;
-};
-
-}  // namespace
+}  // namespace isam_loader
 
 // Searched for at start-up: 0.3 ms, and the installed program can be seen to have found it.
 std::unique_ptr<IsamLibrary> LoadIsamLibrary() {
-  return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenSearched());
+  return isam_loader::Bind(isam_loader::OpenSearched());
 }
 
 IsamLibraryDescription DescribeIsamLibrary() {
@@ -143,14 +47,14 @@ IsamLibraryDescription DescribeIsamLibrary() {
   }
   description.path = module->Path();
   if (description.path.empty()) description.path = isam_loader::LibraryFileName();
-  for (const char* name : {"VmxOpen", "VmxBOF", "VmxGet", "VmxClose"}) {
+  for (const char* name : isam_loader::kOperationNames) {
     if (!module->Find(name)) description.missingOperations.emplace_back(name);
   }
   return description;
 }
 
 std::unique_ptr<IsamLibrary> LoadIsamLibraryFile(const std::string& path) {
-  return std::make_unique<LoadedIsamLibrary>(isam_loader::OpenFile(path));
+  return isam_loader::Bind(isam_loader::OpenFile(path));
 }
 
 }  // namespace corvane

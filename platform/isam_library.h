@@ -11,12 +11,30 @@
 
 namespace corvane {
 
+// The system library's own form of the extra value: on Windows the VARIANT that the
+// library writes into.
+struct IsamNativeValue;
+struct IsamNativeValueDeleter {
+  void operator()(IsamNativeValue* value) const noexcept;  // clears it (VariantClear)
+};
+
 // The "extra value of any type" of VmxGet: Corvane never sets or reads it, only passes back
-// what the library left in it.
+// what the library left in it. A library loaded from a file uses the fields of its own
+// interface: on Windows `native` alone, which starts empty (VT_EMPTY) at the first call and
+// is cleared when the value goes, at the end of the walk; elsewhere kind, number and text,
+// which are also the fields of libraries that are objects of the program.
 struct IsamExtraValue {
   int32_t kind = 0;  // 0: empty
   double number = 0;
   std::string text;
+  std::unique_ptr<IsamNativeValue, IsamNativeValueDeleter> native;
+
+  IsamExtraValue() = default;
+  IsamExtraValue(const IsamExtraValue& other);  // a copy of the native value too
+  IsamExtraValue& operator=(const IsamExtraValue& other);
+  IsamExtraValue(IsamExtraValue&&) noexcept = default;
+  IsamExtraValue& operator=(IsamExtraValue&&) noexcept = default;
+  ~IsamExtraValue() = default;
 };
 
 // The status of every call into a library that could not be loaded or lacks an operation.

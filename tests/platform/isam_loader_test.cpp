@@ -21,7 +21,7 @@ TEST(IsamLoader, FindsTheLibraryInTheProgramFolder) {
   EXPECT_EQ(library->VmxClose(handle), 0);
 }
 
-TEST(IsamLoader, TextsCrossAsCountedBytesAndComeBack) {
+TEST(IsamLoader, TextsCrossAsBytesAndComeBack) {
   // By exact path, as the failing cases below load theirs.
   std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(ISAM_APP_LIBRARY);
   std::string fileName = "x";
@@ -34,12 +34,15 @@ TEST(IsamLoader, TextsCrossAsCountedBytesAndComeBack) {
   EXPECT_EQ(library->VmxGet(handle, 5, 8194, probe, key, entryText, extra), 0);
   EXPECT_EQ(key, std::string("Blue\0\x80!", 7));
   EXPECT_EQ(probe, std::string("Blue\0\x80", 6));
-  // What the library left is what the next call hands it.
+  // What the library left is what the next call hands it; on Windows the library itself
+  // checks its VARIANT, which Corvane cannot read, and fails the call when it changed.
   EXPECT_EQ(library->VmxGet(handle, 5, 8193, probe, key, entryText, extra), 8193 - 8194);
   EXPECT_EQ(entryText, "ee");
+#ifndef _WIN32
   EXPECT_EQ(extra.kind, 1);
   EXPECT_EQ(extra.number, 2);
   EXPECT_EQ(extra.text, "xx");
+#endif
 
   // Texts pointed at each other's bytes come back as the library left them, neither taken
   // back over the other.
