@@ -237,6 +237,11 @@ VmxStatus __stdcall VmxOpen(BSTR* fileName, VmxShort* mode, VmxShort* share, Vmx
   std::string ignored;
   Meddle(fileName, ignored);
   Meddle(accessText, ignored);
+  if (Pick(8) == 0) {
+    // The file name's BSTR in the access text too.
+    SysFreeString(*accessText);
+    *accessText = *fileName;
+  }
   if (walk.openFails) {
     if (Pick(2) == 0) *handle = 0;
     return Failure();
