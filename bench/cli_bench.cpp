@@ -1,0 +1,211 @@
+// The command line beside SQLite's own command-line program on the same portable store, each
+// a process of its own started afresh for every measurement:
+//   cli_export_10k      corvane-cli export of 10,000 references; anchor: sqlite3 .dump
+//   cli_import_10k      corvane-cli import of their registry file into an empty store;
+//                       anchor: sqlite3 restoring the dump into an empty file
+//   cli_list_json_100k  corvane-cli list --json of 100,000 references; anchor: sqlite3 -json
+//                       of every reference's name and path
+// Every run also records the process's peak resident memory as the counter "peak_MB".
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/interleaved.h"
+#include "platform/settings_store.h"
+#include "store/reference_store.h"
+#include "store/registry_file.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<corvane::StoredReference> References(int count) {
+  std::vector<corvane::StoredReference> references;
+  references.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Reference %06d", i);
+    references.push_back({name,
+                          {{"DisplayName", name},
+                           {"Path", "C:\\Nimbra\\Data\\~phone.isd"},
+                           {"EmailField", "0"},
+                           {"EmailType", "SMTP"},
+                           {"DisplayNameFormat", "L, F"},
+                           {"SearchField", ""},
+                           {"SearchValue", ""},
+                           {"SearchLogic", ""},
+                           {"OmitBlankAddresses", "N"}}});
+  }
+  return references;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out.flush()) std::abort();
+}
+
+// A store of the references, written and closed again as a previous run would leave it.
+void MakeStore(const std::string& path, const std::string& registryFile) {
+  std::unique_ptr<corvane::SettingsStore> store = corvane::OpenSqliteSettingsStore(path);
+  corvane::ReferenceStore references(*store);
+  const corvane::ImportPlan plan =
+      corvane::PlanImport(references, corvane::ParseRegistryFile(registryFile));
+  if (!plan.CanImport()) std::abort();
+  corvane::ApplyImport(references, plan);
+}
+
+void RemoveStore(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    std::filesystem::remove(path + suffix);
+  }
+}
+
+// Runs the program with stdin and stdout from and to the files given ("/dev/null" for none);
+// false unless it ended with status 0. peakMB is its peak resident memory.
+bool Run(const std::vector<std::string>& command, const std::string& in, const std::string& out,
+         double& peakMB) {
+  std::vector<char*> argv;
+  for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class Fixture {
+ public:
+  Fixture() {
+    char folder[] = "/tmp/corvane-cli-bench-XXXXXX";
+    if (!mkdtemp(folder)) std::abort();
+    folder_ = folder;
+    // Made in a process of its own: a child's peak memory counts the memory of the process
+    // that started it, which thus stays small.
+    const pid_t maker = fork();
+    if (maker < 0) std::abort();
+    if (maker == 0) {
+      Make();
+      _exit(0);
+    }
+    int status = 0;
+    if (waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::abort();
+    }
+  }
+  ~Fixture() { std::filesystem::remove_all(folder_); }
+  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+
+ private:
+  void Make() const {
+    WriteFile(File("10k.reg"), corvane::RegistryFileBytes(References(10000)));
+    MakeStore(File("10k.sqlite3"), corvane::RegistryFileBytes(References(10000)));
+    MakeStore(File("100k.sqlite3"), corvane::RegistryFileBytes(References(100000)));
+    double peak = 0;
+    if (!Run({"sqlite3", File("10k.sqlite3"), ".dump"}, "/dev/null", File("10k.sql"), peak)) {
+      std::abort();
+    }
+  }
+
+  std::string folder_;
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Runs the command once per iteration; fresh names a store file removed before each run.
+void Measure(benchmark::State& state, const std::vector<std::string>& command,
+             const std::string& in, const std::string& out, const std::string& fresh = {}) {
+  double peak = 0;
+  for (auto _ : state) {
+    if (!fresh.empty()) {
+      state.PauseTiming();
+      RemoveStore(fresh);
+      state.ResumeTiming();
+    }
+    if (!Run(command, in, out, peak)) state.SkipWithError("the command failed");
+  }
+  state.counters["peak_MB"] = peak;
+}
+
+const std::string kCli = CORVANE_CLI;
+
+void Export(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, {kCli, "--store", f.File("10k.sqlite3"), "export", "-o", f.File("out.reg")},
+          "/dev/null", "/dev/null");
+}
+void Dump(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, {"sqlite3", f.File("10k.sqlite3"), ".dump"}, "/dev/null", f.File("out.sql"));
+}
+
+void Import(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, {kCli, "--store", f.File("new.sqlite3"), "import", f.File("10k.reg")}, "/dev/null",
+          "/dev/null", f.File("new.sqlite3"));
+}
+void Restore(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, {"sqlite3", f.File("new.sqlite3")}, f.File("10k.sql"), "/dev/null",
+          f.File("new.sqlite3"));
+}
+
+void ListJson(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state, {kCli, "--store", f.File("100k.sqlite3"), "list", "--json"}, "/dev/null",
+          f.File("list.json"));
+}
+void SelectJson(benchmark::State& state) {
+  Fixture& f = Shared();
+  Measure(state,
+          {"sqlite3", "-json", f.File("100k.sqlite3"),
+           "SELECT s.name, v.data AS path FROM section s JOIN value v"
+           " ON v.key = 'path' AND v.section = s.path"
+           " WHERE s.parent = 'nimbra\\address books' ORDER BY s.path"},
+          "/dev/null", f.File("select.json"));
+}
+
+void Register(const char* name, void (*run)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, run)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1)
+      ->Apply(corvane_bench::WithSpread);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Register("cli_export_10k", Export);
+  Register("cli_export_10k.anchor", Dump);
+  Register("cli_import_10k", Import);
+  Register("cli_import_10k.anchor", Restore);
+  Register("cli_list_json_100k", ListJson);
+  Register("cli_list_json_100k.anchor", SelectJson);
+  return corvane_bench::RunInterleaved(argc, argv, 9);
+}
