@@ -24,6 +24,10 @@
 namespace corvane {
 namespace {
 
+FileContentsProducer WholeBytes(std::string_view bytes) {
+  return [bytes](const std::function<bool(std::string_view)>& write) { write(bytes); };
+}
+
 #ifdef _WIN32
 
 constexpr const char* kSeparators = "\\/";
@@ -299,7 +303,7 @@ std::string CheckTarget(const std::string& path, Target& target) {
 }
 
 // Writes bytes to a new temporary beside the target and puts it in the target's place.
-std::string PlaceBytes(const Target& target, std::string_view bytes) {
+std::string PlaceBytes(const Target& target, const FileContentsProducer& produce) {
   const std::string& path = target.path;
   std::string temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
@@ -312,7 +316,15 @@ std::string PlaceBytes(const Target& target, std::string_view bytes) {
     }
   }
   if (file == INVALID_HANDLE_VALUE) return "no file can be made in its folder";
-  const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
+  bool wrote = true;
+  try {
+    produce([&](std::string_view part) { return wrote = wrote && WriteAll(file, part); });
+  } catch (...) {
+    CloseHandle(file);
+    DeleteFileA(temporary.c_str());
+    throw;
+  }
+  const bool written = wrote && FlushFileBuffers(file);
   CloseHandle(file);
   bool placed = false;
   if (written) {
@@ -352,13 +364,20 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
     RemoveLeftoverTemporaries(path);
     return true;
   }
-  return PlaceBytes(target, edited).empty();
+  return PlaceBytes(target, WholeBytes(edited)).empty();
 }
 
 std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
   Target target;
   std::string problem = CheckTarget(path, target);
-  if (problem.empty()) problem = PlaceBytes(target, bytes);
+  if (problem.empty()) problem = PlaceBytes(target, WholeBytes(bytes));
+  return problem;
+}
+
+std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce) {
+  Target target;
+  std::string problem = CheckTarget(path, target);
+  if (problem.empty()) problem = PlaceBytes(target, produce);
   return problem;
 }
 
@@ -499,7 +518,7 @@ std::string CheckTarget(const std::string& path, Target& target) {
 }
 
 // Writes bytes to a new temporary beside the target and renames it over the target.
-std::string PlaceBytes(const Target& target, std::string_view bytes) {
+std::string PlaceBytes(const Target& target, const FileContentsProducer& produce) {
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -514,7 +533,18 @@ std::string PlaceBytes(const Target& target, std::string_view bytes) {
   }
   if (fd < 0) return "no file can be made in its folder";
   std::string problem;
-  if (!WriteAll(fd, bytes)) problem = "the write failed: " + SystemReason(errno);
+  try {
+    produce([&](std::string_view part) {
+      if (problem.empty() && !WriteAll(fd, part)) {
+        problem = "the write failed: " + SystemReason(errno);
+      }
+      return problem.empty();
+    });
+  } catch (...) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    throw;
+  }
   if (problem.empty() && target.exists) {
     const struct stat& info = target.info;
     // Ownership first: changing it may clear set-id bits that the mode then restores. Only a
@@ -565,13 +595,20 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
     RemoveLeftoverTemporaries(target.path);
     return true;
   }
-  return PlaceBytes(target, edited).empty();
+  return PlaceBytes(target, WholeBytes(edited)).empty();
 }
 
 std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
   Target target;
   std::string problem = CheckTarget(path, target);
-  if (problem.empty()) problem = PlaceBytes(target, bytes);
+  if (problem.empty()) problem = PlaceBytes(target, WholeBytes(bytes));
+  return problem;
+}
+
+std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce) {
+  Target target;
+  std::string problem = CheckTarget(path, target);
+  if (problem.empty()) problem = PlaceBytes(target, produce);
   return problem;
 }
 

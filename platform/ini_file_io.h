@@ -34,6 +34,14 @@ std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::
 // place, otherwise the reason, for the user ("it is a folder").
 std::string ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// The same with the bytes made while they are written: produce hands them to write in parts
+// (write returns false once a write failed; the rest is then not written). The file is put
+// in place only when produce returns; an exception from produce removes the temporary, leaves
+// the file as it was and goes on to the caller.
+using FileContentsProducer =
+    std::function<void(const std::function<bool(std::string_view part)>& write)>;
+std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce);
+
 // Hands the file's current bytes (empty for a missing file) to edit and puts what it returns
 // in the file's place as ReplaceFileContents does. False, with the file untouched, when edit
 // returns nullopt or ReplaceFileContents would refuse the file or fail. An edit that changes

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +57,42 @@ class SettingsStore {
       // A failed read stops the visit, so that Problem() still tells of it afterwards.
       if (!Problem().empty()) return;
       visit(name, value);
+    }
+  }
+
+  // Calls visit(name, values) for each name that ListSubsections gives, in its order, with
+  // values[i] the value of keys[i] in that subsection, nullopt where that key is missing; the
+  // views last for the call only, and visit must not call the store. The same as
+  // ListSubsections followed by the reads of every key, which is what this default does (two
+  // reads with different defaults tell a missing key); the portable store answers from one
+  // snapshot in one index scan per key, in memory that does not grow with the subsections.
+  virtual void VisitSubsectionsWithValues(
+      const std::string& application, const std::string& section,
+      const std::vector<std::string>& keys,
+      const std::function<void(std::string_view name,
+                               const std::vector<std::optional<std::string_view>>& values)>& visit)
+      const {
+    constexpr char kMissing[] = "\x01", kMissingToo[] = "\x02";
+    std::vector<std::optional<std::string>> texts(keys.size());
+    std::vector<std::optional<std::string_view>> values(keys.size());
+    for (const std::string& name : ListSubsections(application, section)) {
+      const std::string below = section + "\\" + name;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        std::string value = ReadValue(application, below, keys[i], kMissing);
+        if (value == kMissing) {
+          value = ReadValue(application, below, keys[i], kMissingToo);
+          if (value == kMissingToo) {
+            texts[i].reset();
+            continue;
+          }
+        }
+        texts[i] = std::move(value);
+      }
+      if (!Problem().empty()) return;
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        values[i] = texts[i] ? std::optional<std::string_view>(*texts[i]) : std::nullopt;
+      }
+      visit(name, values);
     }
   }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -167,73 +168,133 @@ std::optional<std::string> HexBytes(std::u16string_view list) {
 
 }  // namespace
 
-std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
-                                               const std::vector<std::string>& names) {
-  std::vector<StoredReference> out;
-  const std::vector<std::string> listed = references.ListReferences();
-  for (const std::string& name : names.empty() ? listed : names) {
+void VisitCollectedReferences(const ReferenceStore& references,
+                              const std::vector<std::string>& names,
+                              const std::function<void(const StoredReference&)>& visit) {
+  StoredReference reference;
+  if (names.empty()) {
+    // Every listed reference from one walk of the store: the listing's filter on its Path,
+    // each with the keys its section holds.
+    const std::vector<std::string>& keys = ReferenceKeys();
+    std::size_t pathIndex = 0;
+    while (keys[pathIndex] != reference_keys::kPath) ++pathIndex;
+    references.Store().VisitSubsectionsWithValues(
+        kApplication, kAddressBooks, keys,
+        [&](std::string_view name, const std::vector<std::optional<std::string_view>>& values) {
+          if (!values[pathIndex] || !PathNamesPhonebook(*values[pathIndex])) return;
+          reference.name.assign(name);
+          reference.values.clear();
+          for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (values[i]) reference.values.emplace_back(keys[i], std::string(*values[i]));
+          }
+          visit(reference);
+        });
+    if (std::string problem = references.Store().Problem(); !problem.empty()) {
+      throw StoreError(problem);
+    }
+    return;
+  }
+  for (const std::string& name : names) {
     const std::set<std::string> present = PresentReferenceKeys(references, name);
     if (present.empty() || !ReferenceStore::AddressProblem(name).empty()) {
       throw RegistryFileError("There is no reference named " + Quoted(name) + ".");
     }
-    StoredReference reference{name, {}};
+    reference.name = name;
+    reference.values.clear();
     for (const std::string& key : ReferenceKeys()) {
       if (present.count(key)) reference.values.emplace_back(key, references.ReadKey(name, key));
     }
-    out.push_back(std::move(reference));
+    visit(reference);
   }
+}
+
+std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
+                                               const std::vector<std::string>& names) {
+  std::vector<StoredReference> out;
+  VisitCollectedReferences(references, names,
+                           [&](const StoredReference& reference) { out.push_back(reference); });
   return out;
 }
 
-std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
-  std::u16string text = U16(kHeader5) + u"\r\n\r\n";
-  for (const StoredReference& reference : references) {
-    if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
-      throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
-                              " cannot be exported: " + problem);
+namespace {
+
+RegistryFileContents ParseRegistryText(const std::u16string& text);
+
+std::u16string HeaderText() { return U16(kHeader5) + u"\r\n\r\n"; }
+
+// One reference's key and values as a registry file writes them, refused unless a registry
+// editor reads exactly its name and values back.
+std::u16string CheckedEntryText(const StoredReference& reference) {
+  if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
+    throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
+                            " cannot be exported: " + problem);
+  }
+  for (const auto& [key, value] : reference.values) {
+    if (Utf16ToNative(NativeToUtf16(value)) != value) {
+      throw RegistryFileError("The value " + Quoted(key) + " of " + Quoted(reference.name) +
+                              " holds bytes that are not text, which a registry file cannot "
+                              "carry unchanged; nothing was exported.");
     }
-    for (const auto& [key, value] : reference.values) {
-      if (Utf16ToNative(NativeToUtf16(value)) != value) {
-        throw RegistryFileError("The value " + Quoted(key) + " of " + Quoted(reference.name) +
-                                " holds bytes that are not text, which a registry file cannot "
-                                "carry unchanged; nothing was exported.");
-      }
-    }
-    text += u"[" + AddressBooksPath() + u"\\" + NativeToUtf16(reference.name) + u"]\r\n";
-    for (const auto& [key, value] : reference.values) {
-      const std::u16string wide = NativeToUtf16(value);
-      text += u"\"" + Escaped(NativeToUtf16(key)) + u"\"=";
-      if (wide.find_first_of(u"\r\n") != std::u16string::npos) {
-        text += HexStringData(wide);
-      } else {
-        text += u"\"" + Escaped(wide) + u"\"";
-      }
-      text += u"\r\n";
+  }
+  std::u16string text =
+      u"[" + AddressBooksPath() + u"\\" + NativeToUtf16(reference.name) + u"]\r\n";
+  for (const auto& [key, value] : reference.values) {
+    const std::u16string wide = NativeToUtf16(value);
+    text += u"\"" + Escaped(NativeToUtf16(key)) + u"\"=";
+    if (wide.find_first_of(u"\r\n") != std::u16string::npos) {
+      text += HexStringData(wide);
+    } else {
+      text += u"\"" + Escaped(wide) + u"\"";
     }
     text += u"\r\n";
   }
-  std::string bytes = "\xFF\xFE";
-  AppendUtf16Le(bytes, text);
+  text += u"\r\n";
 
-  // What a registry editor would read back must be exactly what is stored: the same keys, each
-  // with the same values, and nothing else.
-  const RegistryFileContents back = ParseRegistryFile(bytes);
-  for (std::size_t i = 0; i < references.size(); ++i) {
-    const StoredReference& reference = references[i];
-    const bool same = i < back.references.size() && back.references[i].name == reference.name &&
-                      back.references[i].values == reference.values;
-    if (!same) {
-      throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
-                              " cannot be written to a registry file so that it reads back "
-                              "unchanged; nothing was exported.");
-    }
+  // What a registry editor would read back must be exactly what is stored: the same key with
+  // the same values, and nothing else. Each key line starts afresh, so reading the entry alone
+  // reads it as the whole file does.
+  const RegistryFileContents back = ParseRegistryText(HeaderText() + text);
+  if (back.references.size() != 1 || back.references[0].name != reference.name ||
+      back.references[0].values != reference.values) {
+    throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
+                            " cannot be written to a registry file so that it reads back "
+                            "unchanged; nothing was exported.");
   }
-  if (back.references.size() != references.size()) {
+  if (!back.faults.empty()) throw RegistryFileError(back.faults.front() + " Nothing was exported.");
+  return text;
+}
+
+}  // namespace
+
+RegistryFileWriter::RegistryFileWriter(std::function<void(std::string_view bytes)> out,
+                                       bool distinctNames)
+    : out_(std::move(out)), distinctNames_(distinctNames) {
+  buffer_ = "\xFF\xFE";
+  AppendUtf16Le(buffer_, HeaderText());
+}
+
+void RegistryFileWriter::Add(const StoredReference& reference) {
+  const std::u16string text = CheckedEntryText(reference);
+  if (!distinctNames_ && !seen_.insert(FoldedStoreName(NativeToUtf16(reference.name))).second) {
     throw RegistryFileError(
         "Two of the references have names that a registry file cannot tell apart; nothing was "
         "exported.");
   }
-  if (!back.faults.empty()) throw RegistryFileError(back.faults.front() + " Nothing was exported.");
+  AppendUtf16Le(buffer_, text);
+  ++count_;
+  if (buffer_.size() >= 64 * 1024) Flush();
+}
+
+void RegistryFileWriter::Flush() {
+  if (!buffer_.empty()) out_(buffer_);
+  buffer_.clear();
+}
+
+std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
+  std::string bytes;
+  RegistryFileWriter writer([&](std::string_view part) { bytes.append(part); });
+  for (const StoredReference& reference : references) writer.Add(reference);
+  writer.Flush();
   return bytes;
 }
 
@@ -253,7 +314,12 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
   } else {
     text = Windows1252ToUtf16(bytes);
   }
+  return ParseRegistryText(text);
+}
 
+namespace {
+
+RegistryFileContents ParseRegistryText(const std::u16string& text) {
   std::vector<std::u16string> lines = SplitLines(text);
   std::size_t next = 0;
   while (next < lines.size() && Trimmed(lines[next]).empty()) ++next;
@@ -434,6 +500,8 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
   }
   return contents;
 }
+
+}  // namespace
 
 ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents) {
   ImportPlan plan;
@@ -640,6 +708,14 @@ std::string ReadWholeFile(const std::string& path) {
 
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
   if (const std::string problem = ReplaceFileContents(path, bytes); !problem.empty()) {
+    throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
+  }
+}
+
+void WriteWholeFileWith(
+    const std::string& path,
+    const std::function<void(const std::function<bool(std::string_view part)>& write)>& produce) {
+  if (const std::string problem = ReplaceFileContentsWith(path, produce); !problem.empty()) {
     throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
   }
 }

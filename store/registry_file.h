@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,40 @@ struct StoredReference {
 // StoreError when the store's list could not be read.
 std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
                                                const std::vector<std::string>& names);
+
+// The same references handed to visit one at a time (the reference lasts for the call
+// only), so that a listing of any length is held one reference at a time; every listed
+// one is read in one walk of the store. visit must not call the store. Throws as
+// CollectReferences, where the listing ends short after the references visited so far.
+void VisitCollectedReferences(const ReferenceStore& references,
+                              const std::vector<std::string>& names,
+                              const std::function<void(const StoredReference&)>& visit);
+
+// Makes a registry file one reference at a time, handing its bytes to out in parts of some
+// tens of kilobytes: the header when the first part goes out, each reference's key and
+// values once Add has checked them. Add throws RegistryFileError, with nothing of that
+// reference made, for a reference that a registry editor would not read back exactly as it
+// is stored (a name that NameProblem refuses, a value that is not text) and for a name that
+// the file could not tell from an earlier one's. With distinctNames the caller vouches that
+// no two names fold alike (the store's own listing, whose sections the store tells apart by
+// the same rule), and the names are not kept to compare: the writer's memory stays the same
+// for any number of references.
+class RegistryFileWriter {
+ public:
+  explicit RegistryFileWriter(std::function<void(std::string_view bytes)> out,
+                              bool distinctNames = false);
+  void Add(const StoredReference& reference);
+  // Hands out the bytes made so far; the file is complete after the last Add and Flush.
+  void Flush();
+  std::size_t Count() const { return count_; }
+
+ private:
+  std::function<void(std::string_view bytes)> out_;
+  std::string buffer_;
+  bool distinctNames_;
+  std::set<std::u16string> seen_;  // the folded names added, unless distinctNames_
+  std::size_t count_ = 0;
+};
 
 // The registry file's bytes for the references.
 std::string RegistryFileBytes(const std::vector<StoredReference>& references);
@@ -114,5 +149,11 @@ std::string ReadWholeFile(const std::string& path);
 // older file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with
 // the reason.
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+// The same with the bytes made while they are written (ReplaceFileContentsWith): produce
+// hands them to write in parts, and the file takes their place only once produce returns.
+// An exception from produce leaves the file as it was and goes on to the caller.
+void WriteWholeFileWith(
+    const std::string& path,
+    const std::function<void(const std::function<bool(std::string_view part)>& write)>& produce);
 
 }  // namespace corvane

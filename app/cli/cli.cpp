@@ -607,23 +607,42 @@ class Cli {
     std::vector<std::string> names;
     for (const std::string& given : a.positional)
       names.push_back(RequireReference(references, given));
-    // A RegistryFileError ends the command as any failure does, with its reason.
-    const std::vector<StoredReference> collected = CollectReferences(references, names);
-    if (collected.empty()) throw Failure{"there is no reference to export"};
-    const std::string bytes = RegistryFileBytes(collected);
-    const std::string count =
-        std::to_string(collected.size()) + (collected.size() == 1 ? " reference" : " references");
-    // The file's bytes on the standard output, and the news beside them on the error.
-    if (*file == "-" || (env_.namesStandardOutput && env_.namesStandardOutput(*file))) {
+    // The references go from the store into the file one at a time, each checked before its
+    // bytes are made; a RegistryFileError ends the command as any failure does, with its
+    // reason, and the file stays as it was: it is written to a temporary that takes its place
+    // only once complete.
+    const bool toStandardOutput =
+        *file == "-" || (env_.namesStandardOutput && env_.namesStandardOutput(*file));
+    auto exportTo = [&](const std::function<void(std::string_view)>& out) {
+      RegistryFileWriter writer(out, names.empty());
+      VisitCollectedReferences(references, names,
+                               [&](const StoredReference& reference) { writer.Add(reference); });
+      if (writer.Count() == 0) throw Failure{"there is no reference to export"};
+      writer.Flush();
+      return writer.Count();
+    };
+    auto counted = [](std::size_t n) {
+      return std::to_string(n) + (n == 1 ? " reference" : " references");
+    };
+    // The file's bytes on the standard output, and the news beside them on the error. What
+    // goes out there cannot be taken back, so a first pass checks every reference and makes
+    // nothing.
+    if (toStandardOutput) {
+      exportTo([](std::string_view) {});
       if (env_.binaryStandardStreams) env_.binaryStandardStreams();
-      env_.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      const std::size_t count = exportTo([&](std::string_view part) {
+        env_.out.write(part.data(), static_cast<std::streamsize>(part.size()));
+      });
       env_.out.flush();
       if (!env_.out) throw Failure{"the registry file could not be written to standard output"};
-      env_.err << "Exported " << count << " to standard output\n";
+      env_.err << "Exported " << counted(count) << " to standard output\n";
       return 0;
     }
-    WriteWholeFile(*file, bytes);
-    env_.out << "Exported " << count << " to " << *file << "\n";
+    std::size_t count = 0;
+    WriteWholeFileWith(*file, [&](const std::function<bool(std::string_view)>& write) {
+      count = exportTo([&](std::string_view part) { write(part); });
+    });
+    env_.out << "Exported " << counted(count) << " to " << *file << "\n";
     return 0;
   }
 

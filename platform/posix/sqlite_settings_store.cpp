@@ -672,6 +672,68 @@ void SqliteSettingsStore::VisitSubsectionsWithValue(
   if (failed || step != SQLITE_DONE) ReadFailed("listed");
 }
 
+// The same merge with one scan per key. Only the children's scan is a cached statement; the
+// keys' scans are prepared for the call, all stepped on this connection, so they read the
+// snapshot that the first of them began.
+void SqliteSettingsStore::VisitSubsectionsWithValues(
+    const std::string& application, const std::string& section,
+    const std::vector<std::string>& keys,
+    const std::function<void(std::string_view name,
+                             const std::vector<std::optional<std::string_view>>& values)>& visit)
+    const {
+  const WaitScope scope(*this);
+  readProblem_.clear();
+  readCode_ = SQLITE_OK;
+  for (const std::string& key : keys) {
+    if (!NamesProblem(application, section, key).empty()) return;
+  }
+  if (!NamesProblem(application, section).empty() || !OpenForReading()) return;
+  sqlite3_stmt* children = Prepared(kListChildren);
+  if (!children) return;
+  struct Scan {
+    sqlite3_stmt* statement = nullptr;
+    std::string_view path;  // the section of the current row, empty once used up
+    ~Scan() { sqlite3_finalize(statement); }
+  };
+  std::vector<Scan> scans(keys.size());
+  for (Scan& scan : scans) {
+    if (sqlite3_prepare_v2(db_, kStatementSql[kValuesBelow], -1, &scan.statement, nullptr) !=
+        SQLITE_OK) {
+      return;  // no tables yet, as in Prepared
+    }
+  }
+  ResetOnExit resetChildren{children};
+  const std::string path = FoldedPath(application, section);
+  Bind(children, 1, path);
+  bool failed = false;
+  auto next = [&](Scan& scan) {
+    const int step = sqlite3_step(scan.statement);
+    failed = failed || (step != SQLITE_ROW && step != SQLITE_DONE);
+    scan.path = step == SQLITE_ROW ? ColumnView(scan.statement, 0) : std::string_view();
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Bind(scans[i].statement, 1, Fold(keys[i]));
+    Bind(scans[i].statement, 2, path + "\\");
+    Bind(scans[i].statement, 3, path + "]");
+    next(scans[i]);
+  }
+  std::vector<std::optional<std::string_view>> values(keys.size());
+  int step = SQLITE_DONE;
+  while (!failed && (step = sqlite3_step(children)) == SQLITE_ROW) {
+    const std::string_view child = ColumnView(children, 1);
+    for (std::size_t i = 0; i < scans.size() && !failed; ++i) {
+      Scan& scan = scans[i];
+      while (!scan.path.empty() && scan.path < child && !failed) next(scan);
+      values[i] = scan.path == child && !failed
+                      ? std::optional<std::string_view>(ColumnView(scan.statement, 1))
+                      : std::nullopt;
+    }
+    if (failed) break;
+    visit(ColumnView(children, 0), values);
+  }
+  if (failed || step != SQLITE_DONE) ReadFailed("listed");
+}
+
 void SqliteSettingsStore::WriteGroup(const std::function<void()>& work) {
   const WaitScope scope(*this);
   InWriteTransaction("saved", work);

@@ -43,6 +43,12 @@ class SqliteSettingsStore final : public SettingsStore {
       const std::string& defaultValue,
       const std::function<void(std::string_view name, std::string_view value)>& visit)
       const override;
+  void VisitSubsectionsWithValues(
+      const std::string& application, const std::string& section,
+      const std::vector<std::string>& keys,
+      const std::function<void(std::string_view name,
+                               const std::vector<std::optional<std::string_view>>& values)>& visit)
+      const override;
   void WriteGroup(const std::function<void()>& work) override;
   std::string Problem() const override;
   bool Locked() const override;

@@ -44,6 +44,13 @@ class ForwardingStore : public SettingsStore {
       const std::function<void(std::string_view, std::string_view)>& visit) const override {
     inner_.VisitSubsectionsWithValue(a, s, k, d, visit);
   }
+  void VisitSubsectionsWithValues(
+      const std::string& a, const std::string& s, const std::vector<std::string>& keys,
+      const std::function<void(std::string_view,
+                               const std::vector<std::optional<std::string_view>>&)>& visit)
+      const override {
+    inner_.VisitSubsectionsWithValues(a, s, keys, visit);
+  }
   void WriteGroup(const std::function<void()>& work) override { inner_.WriteGroup(work); }
   std::string Problem() const override { return inner_.Problem(); }
   bool Locked() const override { return inner_.Locked(); }

@@ -94,13 +94,26 @@ TEST(CorvaneCliNames, ANameWithControlCharactersIsRefusedAndNeverExported) {
       << imported.err;
   EXPECT_EQ(folder.References().ListSections(), std::vector<std::string>{"Office"});
 
-  // Stored by another program: the export refuses the whole file.
+  // Stored by another program: the export refuses the whole file, though the reference
+  // comes after one it has made already, and leaves an older file as it was.
   folder.Store().WriteValue("NIMBRA", "Address Books\\" + injected, "Path", "C:\\pb\\~phone.isd");
   const std::string out = folder.File("out.reg");
   const Result exported = Cli(folder, {"export", "-o", out});
   EXPECT_EQ(exported.status, 1);
   EXPECT_NE(exported.err.find("cannot be exported: "), std::string::npos) << exported.err;
   EXPECT_FALSE(std::filesystem::exists(out));
+  folder.Write(out, "older");
+  EXPECT_EQ(Cli(folder, {"export", "-o", out}).status, 1);
+  std::ifstream older(out, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(older), {}), "older");
+  for (const auto& entry : std::filesystem::directory_iterator(folder.File(""))) {
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+  // On the standard output nothing can be taken back: nothing goes out.
+  const Result toOutput = Cli(folder, {"export", "-o", "-"});
+  EXPECT_EQ(toOutput.status, 1);
+  EXPECT_EQ(toOutput.out, "");
+  EXPECT_NE(toOutput.err.find("cannot be exported: "), std::string::npos) << toOutput.err;
 }
 
 // A backslash stores the reference one level deeper, where the list never finds it: set and

@@ -431,6 +431,55 @@ TEST(SqliteStore, SubsectionsWithValueMatchListAndRead) {
   EXPECT_EQ(expected.size(), 6u);
 }
 
+// The walk with every key's value must give what ListSubsections and the reads of each key
+// give: every child once, in order, each key's value of exactly that child, a missing key
+// as missing (an empty text is not missing), however the keys are spelt.
+TEST(SqliteStore, SubsectionsWithValuesMatchListAndReads) {
+  TestStore test;
+  SettingsStore& store = test.Store();
+  const char* const sections[] = {"Address Books\\Alpha",     "Address Books\\Alpha\\Deeper",
+                                  "Address Books\\Alpha Two", "Address Books\\Bare\\Child",
+                                  "Address Books\\beta",      "Address Books\\Gamma]",
+                                  "Address Books]",           "Address Booksx\\Other"};
+  int serial = 0;
+  for (const char* section : sections) {
+    store.WriteValue("NIMBRA", section, "Path", "path " + std::to_string(++serial));
+    if (serial % 2) store.WriteValue("NIMBRA", section, "DisplayName", section);
+  }
+  store.WriteValue("NIMBRA", "Address Books\\NoPath", "DisplayName", "NoPath");
+  store.WriteValue("NIMBRA", "Address Books\\Gamma]", "EmailField", "");
+  store.DeleteValue("NIMBRA", "Address Books\\beta", "Path");
+
+  using Seen = std::vector<std::pair<std::string, std::vector<std::optional<std::string>>>>;
+  auto collect = [&](bool walk) {
+    Seen seen;
+    auto visit = [&](std::string_view name,
+                     const std::vector<std::optional<std::string_view>>& values) {
+      std::vector<std::optional<std::string>> copied;
+      for (const auto& value : values) {
+        copied.push_back(value ? std::optional<std::string>(*value) : std::nullopt);
+      }
+      seen.emplace_back(name, copied);
+    };
+    const std::vector<std::string> keys = {"PATH", "displayname", "EmailField", "Missing"};
+    if (walk) {
+      store.VisitSubsectionsWithValues("NIMBRA", "address books", keys, visit);
+    } else {
+      store.SettingsStore::VisitSubsectionsWithValues("NIMBRA", "address books", keys, visit);
+    }
+    return seen;
+  };
+  const Seen expected = collect(false);
+  EXPECT_EQ(collect(true), expected);
+  ASSERT_EQ(expected.size(), 6u);
+  EXPECT_EQ(expected[0].first, "Alpha");
+  EXPECT_EQ(expected[0].second, (std::vector<std::optional<std::string>>{
+                                    "path 1", "Address Books\\Alpha", std::nullopt, std::nullopt}));
+  EXPECT_EQ(expected[4].first, "Gamma]");
+  EXPECT_EQ(expected[4].second,
+            (std::vector<std::optional<std::string>>{"path 6", std::nullopt, "", std::nullopt}));
+}
+
 struct StorePathCase {
   const char* name;
   const char* xdgConfigHome;  // nullptr: unset

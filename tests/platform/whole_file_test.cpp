@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,31 @@ TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOne) {
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.reg"});
   EXPECT_EQ(ReplaceFileContents(folder.File("missing") + "/out.reg", "x"),
             "its folder does not exist");
+}
+
+// Bytes made while they are written go in as one file; a producer that gives up half-way
+// leaves the old file as it was, and no temporary beside it.
+TEST(ReplaceFileContents, TakesBytesInPartsAndAProducerThatThrowsChangesNothing) {
+  TempFolder folder;
+  const std::string file = folder.File("out.reg");
+  WriteBytes(file, "old");
+  EXPECT_EQ(ReplaceFileContentsWith(file,
+                                    [](const std::function<bool(std::string_view)>& write) {
+                                      EXPECT_TRUE(write("first "));
+                                      EXPECT_TRUE(write(""));
+                                      EXPECT_TRUE(write("second"));
+                                    }),
+            "");
+  EXPECT_EQ(ReadBytes(file), "first second");
+
+  EXPECT_THROW(ReplaceFileContentsWith(file,
+                                       [](const std::function<bool(std::string_view)>& write) {
+                                         write(std::string(100000, 'x'));
+                                         throw std::runtime_error("refused");
+                                       }),
+               std::runtime_error);
+  EXPECT_EQ(ReadBytes(file), "first second");
+  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{"out.reg"});
 }
 
 TEST(ReplaceFileContents, RefusesAFolder) {
