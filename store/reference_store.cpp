@@ -116,11 +116,16 @@ std::vector<std::string> ReferenceStore::ListReferences() const {
 }
 
 void ReferenceStore::VisitReferences(const std::function<void(std::string_view)>& visit) const {
+  VisitReferencesWithPath([&](std::string_view name, std::string_view) { visit(name); });
+}
+
+void ReferenceStore::VisitReferencesWithPath(
+    const std::function<void(std::string_view name, std::string_view path)>& visit) const {
   // Enumeration first, then each name's Path, as the provider's listing does; the store
   // may hand over both at once.
   store_.VisitSubsectionsWithValue(kApplication, kAddressBooks, kPath, "",
                                    [&](std::string_view name, std::string_view path) {
-                                     if (PathNamesPhonebook(path)) visit(name);
+                                     if (PathNamesPhonebook(path)) visit(name, path);
                                    });
   ThrowIfReadFailed();
 }

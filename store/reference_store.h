@@ -102,6 +102,9 @@ class ReferenceStore {
   // so that a long list is copied once, where the caller keeps it. Throws as ListReferences
   // once the listing ended short; the names visited until then are not the store's list.
   void VisitReferences(const std::function<void(std::string_view name)>& visit) const;
+  // The same with each name's Path (both texts last for the call only).
+  void VisitReferencesWithPath(
+      const std::function<void(std::string_view name, std::string_view path)>& visit) const;
   // Every section below "Address Books", in enumeration order; throws as ListReferences.
   std::vector<std::string> ListSections() const;
 

@@ -472,17 +472,33 @@ class Cli {
   int List(const Arguments& a) {
     ExpectPositional(a, 0, "");
     ReferenceStore& references = References();
-    const std::vector<std::string> names = references.ListReferences();
-    if (a.Flag("--json")) {
-      env_.out << "{\"version\":" << kJsonVersion << ",\"references\":[";
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        env_.out << (i ? "," : "") << "{\"name\":" << JsonString((names[i])) << ",\"path\":"
-                 << JsonString((references.ReadKey(names[i], reference_keys::kPath))) << "}";
+    // Each name goes out as the store hands it over, through a buffer of some tens of
+    // kilobytes. A listing that ends short throws after what was printed, with status 1.
+    const bool json = a.Flag("--json");
+    std::string buffer;
+    auto flushFull = [&](std::size_t limit) {
+      if (buffer.size() < limit) return;
+      env_.out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      buffer.clear();
+    };
+    if (json) buffer = "{\"version\":" + std::to_string(kJsonVersion) + ",\"references\":[";
+    bool first = true;
+    references.VisitReferencesWithPath([&](std::string_view name, std::string_view path) {
+      if (json) {
+        buffer += first ? "{\"name\":" : ",{\"name\":";
+        AppendJsonString(buffer, name);
+        buffer += ",\"path\":";
+        AppendJsonString(buffer, path);
+        buffer += '}';
+      } else {
+        buffer.append(name);
+        buffer += '\n';
       }
-      env_.out << "]}\n";
-    } else {
-      for (const std::string& name : names) env_.out << name << "\n";
-    }
+      first = false;
+      flushFull(64 * 1024);
+    });
+    if (json) buffer += "]}\n";
+    flushFull(0);
     return 0;
   }
 

@@ -282,23 +282,39 @@ std::string ReportText(const ReferenceReport& report) {
 }
 
 std::string JsonString(const std::string& native) {
-  // JSON is UTF-8; the store's texts are the ANSI code page's on Windows.
-  const std::string text = Utf16ToUtf8(NativeToUtf16(native));
+  std::string out;
+  AppendJsonString(out, native);
+  return out;
+}
+
+void AppendJsonString(std::string& out, std::string_view native) {
+  // JSON is UTF-8; the store's texts are the ANSI code page's on Windows. Bytes below 0x80
+  // are the same characters in both, so a text of them alone needs no conversion.
+  std::string converted;
+  std::string_view text = native;
+  for (const char c : native) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      converted = Utf16ToUtf8(NativeToUtf16(std::string(native)));
+      text = converted;
+      break;
+    }
+  }
   // Every control character, 0x00 to 0x1F, as \u00XX: one form for all of them.
-  std::string out = "\"";
-  for (unsigned char c : text) {
+  out += '"';
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out.push_back(static_cast<char>(c));
+      out.push_back(byte);
     } else if (c < 0x20) {
       char escaped[8];
       std::snprintf(escaped, sizeof escaped, "\\u%04X", c);
       out += escaped;
     } else {
-      out.push_back(static_cast<char>(c));
+      out.push_back(byte);
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
 std::string ReportJson(const ReferenceReport& report) {

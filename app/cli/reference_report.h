@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ini_files.h"
@@ -52,6 +53,8 @@ inline constexpr int kJsonVersion = 1;
 std::string ReportJson(const ReferenceReport& report);
 // A native text as a JSON string (UTF-8), quotes included; control characters as \u00XX.
 std::string JsonString(const std::string& native);
+// The same appended to out.
+void AppendJsonString(std::string& out, std::string_view native);
 
 const char* SeverityWord(Severity severity);
 

@@ -15,6 +15,7 @@
 
 #include "cli_fixture.h"
 #include "platform/ini_files.h"
+#include "platform/native_text.h"
 #include "store/reference_checks.h"
 #include "store/registry_file.h"
 #include "support/isam_doubles.h"
@@ -360,11 +361,13 @@ TEST(CorvaneCli, JsonKeepsOneShapeAndEscapesEveryControlCharacter) {
                 "\"field\":null,\"format\":null,\"search-field\":null,\"logic\":null,\"value\":"
                 "\"<" +
                 escaped + "\x7F\\\"\\\\>\",\"value2\":null,\"omit-blank\":null}}\n");
-  store.WriteValue("NIMBRA", section, "Path", "C:\\pb\\~phone.isd" + controls);
+  // A native text beyond ASCII goes out as UTF-8 (on Windows from the ANSI code page).
+  store.WriteValue("NIMBRA", section, "Path",
+                   "C:\\pb\\~phone.isd" + controls + Utf16ToNative(u"\u00c4rzte"));
   EXPECT_EQ(cli.Run({"list", "--json"}).out,
             "{\"version\":1,\"references\":[{\"name\":\"Ranged\",\"path\":\"C:\\\\pb\\\\~phone."
             "isd\"},{\"name\":\"Written\",\"path\":\"C:\\\\pb\\\\~phone.isd" +
-                escaped + "\"}]}\n");
+                escaped + "\xC3\x84rzte\"}]}\n");
 }
 
 #ifndef _WIN32
