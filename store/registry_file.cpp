@@ -634,26 +634,48 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
     bool sectionExisted = false;
     std::map<std::string, std::string> values;  // the reference keys it held
   };
-  // One read per key: a default that no stored text holds tells a missing key, and a
-  // second read with another default settles a text that happens to equal the first.
-  constexpr char kMissing[] = "\x01\x02missing", kMissingToo[] = "\x02\x01missing";
-  std::vector<Before> before;
-  before.reserve(plan.items.size());
-  for (const ImportItem& item : plan.items) {
-    Before b;
-    const std::string section = ReferenceStore::SectionFor(item.name);
-    for (const std::string& key : ReferenceKeys()) {
-      std::string value = references.Store().ReadValue(kApplication, section, key, kMissing);
-      if (value == kMissing) {
-        value = references.Store().ReadValue(kApplication, section, key, kMissingToo);
-        if (value == kMissingToo) continue;
-      }
-      b.values.emplace(key, std::move(value));
+  const std::vector<std::string>& keys = ReferenceKeys();
+  std::vector<Before> before(plan.items.size());
+  if (plan.items.size() * 4 >= references.ListSections().size()) {
+    // A plan that is not small beside the store: every stored reference's values in one walk
+    // of the store, kept for the plan's names alone.
+    std::unordered_map<std::string, std::size_t> itemOf;
+    itemOf.reserve(plan.items.size());
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+      itemOf.emplace(FoldedStoreName(plan.items[i].name), i);
     }
-    // What the store itself finds under the name decides too, so that a section is never
-    // taken for new, and removed on a failure, because the plan missed it.
-    b.sectionExisted = item.replaces || !b.values.empty();
-    before.push_back(std::move(b));
+    references.Store().VisitSubsectionsWithValues(
+        kApplication, kAddressBooks, keys,
+        [&](std::string_view name, const std::vector<std::optional<std::string_view>>& values) {
+          const auto found = itemOf.find(FoldedStoreName(name));
+          if (found == itemOf.end()) return;
+          for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (values[k]) before[found->second].values.emplace(keys[k], *values[k]);
+          }
+        });
+    if (std::string problem = references.Store().Problem(); !problem.empty()) {
+      throw StoreError(problem);
+    }
+  } else {
+    // One read per key: a default that no stored text holds tells a missing key, and a
+    // second read with another default settles a text that happens to equal the first.
+    constexpr char kMissing[] = "\x01\x02missing", kMissingToo[] = "\x02\x01missing";
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+      const std::string section = ReferenceStore::SectionFor(plan.items[i].name);
+      for (const std::string& key : keys) {
+        std::string value = references.Store().ReadValue(kApplication, section, key, kMissing);
+        if (value == kMissing) {
+          value = references.Store().ReadValue(kApplication, section, key, kMissingToo);
+          if (value == kMissingToo) continue;
+        }
+        before[i].values.emplace(key, std::move(value));
+      }
+    }
+  }
+  // What the store itself finds under the name decides too, so that a section is never
+  // taken for new, and removed on a failure, because the plan missed it.
+  for (std::size_t i = 0; i < plan.items.size(); ++i) {
+    before[i].sectionExisted = plan.items[i].replaces || !before[i].values.empty();
   }
   try {
     references.Store().WriteGroup([&] {

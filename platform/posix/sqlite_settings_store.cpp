@@ -336,6 +336,10 @@ bool SqliteSettingsStore::Open(int flags, bool immutable) const {
   // Every write is on the disk when it returns; WAL lets the provider and other
   // processes read while Corvane writes.
   sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+  // Each write inside a group is a savepoint, whose copies of the pages it changes would
+  // otherwise go through a temporary file: an import's hundred thousand writes wrote a
+  // gigabyte there. They last until the write returns, a few pages at a time.
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -340,28 +340,36 @@ class FailingStore : public testing::MemorySettingsStore {
   }
 };
 
+// Before it writes, the import reads what the plan's references hold, from one walk of the
+// store or, for a plan small beside the store, name by name: both put back the same.
 TEST(RegistryFileImport, AFailurePartWayPutsBackWhatItHadWritten) {
-  FailingStore store;
-  ReferenceStore references(store);
-  PutReference(store, "Office");
-  store.Put("Address Books\\Office", "Extra", "kept");
-  RegistryFileContents contents;
-  const std::vector<std::pair<std::string, std::string>> values = {
-      {"Path", "D:\\~phone.isd"}, {"EmailField", "0"}, {"DisplayNameFormat", "F L"}};
-  auto named = [&](const std::string& name) {
-    auto v = values;
-    v.emplace_back("DisplayName", name);
-    return StoredReference{name, v};
-  };
-  contents.references = {named("Office"), named("New One")};
-  const ImportPlan plan = PlanImport(references, contents);
-  ASSERT_TRUE(plan.CanImport());
-  store.writesLeft = 13;  // Office's ten, then three of New One's
-  EXPECT_THROW(ApplyImport(references, plan), StoreError);
-  EXPECT_EQ(references.ListReferences(), std::vector<std::string>{"Office"});
-  EXPECT_EQ(references.ReadKey("Office", "Path"), "C:\\Nimbra\\~phone.isd");
-  EXPECT_EQ(references.ReadKey("Office", "DisplayNameFormat"), "L, F");
-  EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Extra", ""), "kept");
+  for (const int others : {0, 12}) {
+    SCOPED_TRACE(others);
+    FailingStore store;
+    ReferenceStore references(store);
+    PutReference(store, "Office");
+    for (int i = 0; i < others; ++i) PutReference(store, "Other " + std::to_string(i));
+    store.Put("Address Books\\Office", "Extra", "kept");
+    RegistryFileContents contents;
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"Path", "D:\\~phone.isd"}, {"EmailField", "0"}, {"DisplayNameFormat", "F L"}};
+    auto named = [&](const std::string& name) {
+      auto v = values;
+      v.emplace_back("DisplayName", name);
+      return StoredReference{name, v};
+    };
+    contents.references = {named("Office"), named("New One")};
+    const ImportPlan plan = PlanImport(references, contents);
+    ASSERT_TRUE(plan.CanImport());
+    store.writesLeft = 13;  // Office's ten, then three of New One's
+    EXPECT_THROW(ApplyImport(references, plan), StoreError);
+    EXPECT_EQ(references.ListReferences().size(), 1u + others);
+    EXPECT_EQ(references.ListReferences().front(), "Office");
+    EXPECT_EQ(references.ReadKey("Office", "Path"), "C:\\Nimbra\\~phone.isd");
+    EXPECT_EQ(references.ReadKey("Office", "DisplayNameFormat"), "L, F");
+    EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Extra", ""), "kept");
+    EXPECT_TRUE(PresentReferenceKeys(references, "New One").empty());
+  }
 }
 
 // The import takes a name for the one the store keeps under another letter case, Latin-1
