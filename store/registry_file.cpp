@@ -86,20 +86,20 @@ std::string Printable(const std::string& text) {
 
 // ---- Reading.
 
-std::vector<std::u16string> SplitLines(const std::u16string& text) {
-  std::vector<std::u16string> lines;
-  std::u16string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
+// The lines as views into text, which must outlive them: a big file is not copied once more.
+std::vector<std::u16string_view> SplitLines(const std::u16string& text) {
+  std::vector<std::u16string_view> lines;
+  const std::u16string_view all = text;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const char16_t c = all[i];
     if (c == u'\r' || c == u'\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else {
-      line.push_back(c);
+      lines.push_back(all.substr(start, i - start));
+      if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
+      start = i + 1;
     }
   }
-  if (!line.empty()) lines.push_back(line);
+  if (start < all.size()) lines.push_back(all.substr(start));
   return lines;
 }
 
@@ -320,7 +320,7 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
 namespace {
 
 RegistryFileContents ParseRegistryText(const std::u16string& text) {
-  std::vector<std::u16string> lines = SplitLines(text);
+  const std::vector<std::u16string_view> lines = SplitLines(text);
   std::size_t next = 0;
   while (next < lines.size() && Trimmed(lines[next]).empty()) ++next;
   const std::u16string header = next < lines.size() ? Trimmed(lines[next]) : std::u16string();

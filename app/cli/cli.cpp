@@ -685,15 +685,19 @@ class Cli {
   int Import(const Arguments& a) {
     ExpectPositional(a, 1, "FILE");
     const std::string& file = a.positional[0];
-    const std::string bytes = ReadRegistryFile(file);
     RegistryFileContents contents;
-    try {
-      contents = ParseRegistryFile(bytes);
-    } catch (const RegistryFileError& error) {
-      throw Failure{(file == "-" ? std::string("standard input") : file) + ": " + error.what()};
+    {
+      // The file's bytes and what was read from them go as soon as the next step has them.
+      const std::string bytes = ReadRegistryFile(file);
+      try {
+        contents = ParseRegistryFile(bytes);
+      } catch (const RegistryFileError& error) {
+        throw Failure{(file == "-" ? std::string("standard input") : file) + ": " + error.what()};
+      }
     }
     ReferenceStore& references = References();
     const ImportPlan plan = PlanImport(references, contents);
+    contents = {};
     for (const std::string& line : DescribeImport(plan)) {
       (line.rfind("Fault: ", 0) == 0 ? env_.err : env_.out) << line << "\n";
     }
