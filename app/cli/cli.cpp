@@ -38,8 +38,13 @@ namespace {
 
 constexpr char kProgram[] = "corvane-cli";
 
+// Windows has no --store: the settings there are the registry's.
 const char kMainHelp[] =
+#ifdef _WIN32
+    "Usage: corvane-cli COMMAND [ARGUMENTS...]\n"
+#else
     "Usage: corvane-cli [--store FILE] COMMAND [ARGUMENTS...]\n"
+#endif
     "Keeps the address-book references that the provider offers to messaging programs.\n"
     "\n"
     "Commands:\n"
