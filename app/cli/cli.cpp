@@ -12,6 +12,8 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+
+#include "app/cli/cli_manual.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +70,14 @@ const char kMainHelp[] =
     "  --version            show the version\n"
     "\n"
     "Exit status: 0 success, 1 failure (or a fault found by check), 2 usage error.\n";
+
+// --help and help: the commands, and on Windows, which has no man, the manual page after them.
+void PrintMainHelp(std::ostream& out) {
+  out << kMainHelp;
+#ifdef _WIN32
+  out << "\n" << kCliManual;
+#endif
+}
 
 const std::map<std::string, std::string>& CommandHelp() {
   static const std::map<std::string, std::string> help = {
@@ -372,7 +382,7 @@ class Cli {
         break;
       }
       if (option == "--help" || option == "-h") {
-        env_.out << kMainHelp;
+        PrintMainHelp(env_.out);
         return 0;
       }
       if (option == "--version") {
@@ -454,7 +464,7 @@ class Cli {
       throw UsageError{"unexpected argument " + Quoted(a.positional[1])};
     }
     if (a.positional.empty()) {
-      env_.out << kMainHelp;
+      PrintMainHelp(env_.out);
       return 0;
     }
     auto help = CommandHelp().find(a.positional[0]);

@@ -285,6 +285,36 @@ TEST(CorvaneCli, TheHelpCommandShowsACommandsHelp) {
   EXPECT_EQ(cli.Run({"remove", "Nobody", "--yes", "--help"}).status, 0);
 }
 
+// Windows has no man: --help carries the manual page after the commands, rendered from the
+// page's one source with Windows' own parts, and none of the other system's.
+TEST(CorvaneCli, HelpOnWindowsCarriesTheManualPage) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the manual page is man's here";
+#else
+  Cli cli;
+  const Result help = cli.Run({"--help"});
+  ASSERT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: corvane-cli COMMAND [ARGUMENTS...]\n", 0), 0u) << help.out;
+  EXPECT_EQ(cli.Run({"help"}).out, help.out);
+  const std::size_t manual = help.out.find("\nNAME\n       corvane-cli - ");
+  ASSERT_NE(manual, std::string::npos) << help.out;
+  for (const char* text :
+       {"\nSYNOPSIS\n       corvane-cli command [arguments...]\n", "\nCOMMANDS\n", "\nJSON\n",
+        "{\"version\":1,\"references\":[{\"name\":\"Office\",", "\nEXIT STATUS\n",
+        "\nFILES\n       HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address",
+        "corvane-cli set Office --path C:\\Nimbra\\~phone.isd --field 3\n",
+        "\nSEE ALSO\n       corvane.exe --help\n"}) {
+    EXPECT_NE(help.out.find(text, manual), std::string::npos) << text;
+  }
+  // Plain text: no roff requests or escapes, no overstriking, no page header or footer.
+  for (const char* text : {"--store", "XDG_CONFIG_HOME", "/dev/stdout", "bash-completion", "\\f",
+                           "\n.", "\b", "CORVANE-CLI(1)", "corvane(1)"}) {
+    EXPECT_EQ(help.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(help.out.back(), '\n');
+#endif
+}
+
 TEST(CorvaneCli, SetWritesTheEditorsTenValuesAndAsksBeforeChanging) {
   Cli cli;
   const Result added = cli.Run({"set", "Ranged", "--path", "C:\\pb\\~phone.isd", "--field", "20",
