@@ -6,6 +6,13 @@
 // controls were sized for. Every face is therefore set 4 % tighter, and check boxes and
 // option buttons keep their text closer to the indicator, so that each caption fits the
 // place and size its control is given, and none is cut.
+//
+// Every face is also drawn smoothed. Left to the face, the Windows program's 11-pixel text
+// is drawn in the face's own small-size mode, which asks for hinted outlines without
+// smoothing: in black and white, a stroke narrower than a pixel that misses the pixels'
+// centres is dropped, and Liberation Sans loses its capital "I", its "!" and hyphens
+// wholesale (under Wine, at 96 dpi; bold strokes are wide enough, and at higher dpi Qt
+// draws through another engine, smoothed). Smoothing leaves every advance as it was.
 
 #include <QFont>
 #include <QIcon>
@@ -29,6 +36,7 @@ inline QFont ClassicFont(const QString& family, qreal pointSize, bool bold = fal
   font.setBold(bold);
   font.setItalic(italic);
   font.setLetterSpacing(QFont::PercentageSpacing, kClassicLetterSpacing);
+  font.setStyleStrategy(QFont::PreferAntialias);
   return font;
 }
 
