@@ -3,12 +3,41 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace corvane {
+
+namespace {
+
+// The system's own face of one width for every character, where the system has it. Under
+// Wine the face named for it ("Courier New") is often missing and the font matcher falls
+// back on a proportional serif face: then the first of the usual fixed-width faces that the
+// system has stands in, else any fixed-width face it has.
+QFont FixedPitchFace() {
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (QFontInfo(fixed).fixedPitch()) return fixed;
+  const QStringList families = QFontDatabase::families();
+  const auto installed = [&](const QString& family) {
+    return families.contains(family, Qt::CaseInsensitive) && QFontDatabase::isFixedPitch(family);
+  };
+  for (const char* usual : {"Courier New", "Liberation Mono", "DejaVu Sans Mono", "Noto Sans Mono",
+                            "Lucida Console", "Consolas", "Courier"}) {
+    const QString family = QString::fromLatin1(usual);
+    if (installed(family)) return QFont(family);
+  }
+  for (const QString& family : families) {
+    if (QFontDatabase::isFixedPitch(family) && QFontDatabase::isScalable(family))
+      return QFont(family);
+  }
+  return fixed;
+}
+
+}  // namespace
 
 ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget* parent)
     : QDialog(parent) {
@@ -27,7 +56,7 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   ReportText->setTabChangesFocus(true);
   // Each line begins with its word (OK, Warning, Fault) in a column of its own width; a
   // font of one width for every character keeps the texts after it in line.
-  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont fixed = FixedPitchFace();
   fixed.setPointSizeF(font().pointSizeF());
   ReportText->setFont(fixed);
 

@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "ui/categories_window.h"
 #include "ui/look.h"
 #include "ui/main_window.h"
+#include "ui/report_dialog.h"
 
 namespace corvane::testing {
 namespace {
@@ -124,6 +126,23 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "Named", false}),
     [](const ::testing::TestParamInfo<FaceCase>& info) { return info.param.label; });
+
+// The reference check's report keeps its columns: its face is one of the system's with one
+// width for every character, not the serif face the matcher falls back on for a missing one.
+TEST_F(SystemFacesTest, ReportIsInAFixedWidthFaceTheSystemHas) {
+  ReportDialog report(QStringLiteral("Corvane"), QStringLiteral("OK       Stored values: fine.\n"),
+                      main.get());
+  Show(report);
+  auto* text = Control<QPlainTextEdit>(report, QStringLiteral("ReportText"));
+  ASSERT_NE(text, nullptr);
+  const QFontInfo used(text->font());
+  EXPECT_TRUE(used.fixedPitch()) << used.family().toStdString();
+  const QFontMetrics metrics(text->font());
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+            metrics.horizontalAdvance(QStringLiteral("WWWW")))
+      << used.family().toStdString();
+  EXPECT_EQ(text->font().pointSizeF(), report.font().pointSizeF());
+}
 
 }  // namespace
 }  // namespace corvane::testing
