@@ -5,10 +5,37 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+#include <algorithm>
 
 namespace corvane {
+
+namespace {
+
+// A message box is as wide as its text and buttons need, and the frame cuts the title to
+// what fits: a short message showed its title as "Corv... v1.1" under a window manager that
+// draws the frame. The box is made at least as wide as the whole title in the title bar's
+// face set bold, as window managers draw it, with room for the frame's icon, three buttons
+// and the gaps at either end, each a title bar's height.
+void MakeRoomForTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || box.windowTitle().isEmpty()) return;
+  QFont face = QApplication::font("QMdiSubWindowTitleBar");
+  face.setBold(true);
+  const QFontMetrics title(face);
+  const int bar =
+      std::max(box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box), title.height());
+  const int needs = title.horizontalAdvance(box.windowTitle()) + 6 * bar;
+  grid->addItem(new QSpacerItem(needs, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+}  // namespace
 
 MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const QString& text,
                                    MessageIcon icon, MessageButtons buttons) {
@@ -29,6 +56,7 @@ MessageAnswer QtMessageBoxes::Show(QWidget* parent, const QString& title, const 
       box.setIcon(QMessageBox::Information);
       break;
   }
+  MakeRoomForTitle(box);
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);

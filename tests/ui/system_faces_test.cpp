@@ -10,17 +10,21 @@
 // the windows are laid out in.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
+#include "platform/qt/dialogs.h"
 #include "support/controls.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
@@ -142,6 +146,41 @@ TEST_F(SystemFacesTest, ReportIsInAFixedWidthFaceTheSystemHas) {
             metrics.horizontalAdvance(QStringLiteral("WWWW")))
       << used.family().toStdString();
   EXPECT_EQ(text->font().pointSizeF(), report.font().pointSizeF());
+}
+
+// A short message's box leaves its frame room for the whole title: the title in the caption
+// face the system draws it in, beside the frame's icon and three buttons (a window manager's
+// frame has them all), as the system measures them.
+TEST_F(SystemFacesTest, ShortMessageBoxHasRoomForItsWholeTitle) {
+  const std::wstring title = L"Corvane v1.1";
+  NONCLIENTMETRICSW frame{};
+  frame.cbSize = sizeof(frame);
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(frame), &frame, 0));
+  HFONT caption = CreateFontIndirectW(&frame.lfCaptionFont);
+  HDC screen = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(screen, caption);
+  SIZE extent{};
+  GetTextExtentPoint32W(screen, title.c_str(), int(title.size()), &extent);
+  SelectObject(screen, old);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(caption);
+  const int needs = int(extent.cx) + GetSystemMetrics(SM_CXSMICON) + 3 * frame.iCaptionWidth +
+                    2 * GetSystemMetrics(SM_CXFRAME);
+
+  int width = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    width = qRound(box->width() * box->devicePixelRatioF());
+    box->accept();
+  });
+  poll.start(20);
+  QtMessageBoxes().Show(main.get(), QString::fromStdWString(title),
+                        QStringLiteral("2 references imported."), MessageIcon::Information,
+                        MessageButtons::Ok);
+  poll.stop();
+  EXPECT_GE(width, needs) << "the title needs " << needs << " pixels";
 }
 
 }  // namespace
