@@ -58,6 +58,9 @@ ReportDialog::ReportDialog(const QString& title, const QString& report, QWidget*
   // font of one width for every character keeps the texts after it in line.
   QFont fixed = FixedPitchFace();
   fixed.setPointSizeF(font().pointSizeF());
+  // Smoothed, as every face of the windows (look.h): drawn in black and white at this size,
+  // thin strokes can be lost.
+  fixed.setStyleStrategy(QFont::PreferAntialias);
   ReportText->setFont(fixed);
 
   CopyReport = new QPushButton(QStringLiteral("&Copy"), this);
