@@ -229,9 +229,13 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // undoes a maximize; until the window has what the program set, it is asked again.
   void SettleGeometry();
   void SettleTick();
+  // Sets the size and centred place again where Qt knows the window is elsewhere.
+  void AskAgainForKnownGeometry();
   QTimer* settle_ = nullptr;
   int settleTicks_ = 0;
   int unexposedTicks_ = 0;
+  // Ticks in a row at which the window system had the window elsewhere than Qt.
+  int misplacedTicks_ = 0;
   // The size the program set last, or the user's when a pending flag let it stand.
   QSize ownSize_;
   bool activatedBefore_ = false;

@@ -19,6 +19,7 @@
 #include <QWindowStateChangeEvent>
 #include <algorithm>
 
+#include "platform/qt/window_system_geometry.h"
 #include "ui/add_wizard.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
@@ -39,6 +40,7 @@ constexpr int kSettleIntervalMs = 50;
 constexpr int kSettleEveryTicks = 4;
 constexpr int kSettleLimitTicks = 40;
 constexpr int kUnexposedLimitTicks = 10;
+constexpr int kMisplacedLimitTicks = 3;
 constexpr std::size_t kPendingSizesKept = 32;
 
 // What the window asked for and what the window system answered, for a fault that only a
@@ -163,6 +165,7 @@ void MainWindow::SettleGeometry() {
   }
   settleTicks_ = 0;
   unexposedTicks_ = 0;
+  misplacedTicks_ = 0;
   settle_->start();
 }
 
@@ -195,15 +198,43 @@ void MainWindow::SettleTick() {
   unexposedTicks_ = 0;
   // Qt takes a size or place it asked for as done at once and would not ask again, while a
   // window manager ending an interactive resize or a maximize may have dropped the request.
-  // So the window's geometry is asked for again a few times after the last change; a place
-  // one pixel off first makes the request a new one for Qt. Once granted, asking again
-  // changes nothing.
-  if (settleTicks_ % kSettleEveryTicks != 0) return;
+  // So where the window system has the window is watched for a while after the last change,
+  // and the window's geometry is asked for again only when it stays elsewhere; a window
+  // that is where it was put is left alone. Qt's idea of the decoration may be out of date
+  // as well as its idea of the place, so the frame's place is compared too.
+  const std::optional<WindowPlace> real = WindowSystemGeometry(*platform);
+  if (real && (real->client != platform->geometry() ||
+               real->frame.topLeft() != frameGeometry().topLeft())) {
+    ++misplacedTicks_;
+  } else {
+    misplacedTicks_ = 0;
+  }
+  if (settleTicks_ % kSettleEveryTicks == 0) {
+    AskAgainForKnownGeometry();
+    return;
+  }
+  // Qt has the window where the program wants it, the window system has it elsewhere, and
+  // has for a while (not only until the answer to the last request arrives): the request was
+  // dropped. A place one pixel off first makes asking again a new request for Qt.
+  if (misplacedTicks_ < kMisplacedLimitTicks) return;
+  misplacedTicks_ = 0;
+  const QRect wanted = platform->geometry();
+  qCDebug(lcGeometry) << "dropped: asks again for" << wanted << "at" << real->client << "framed"
+                      << real->frame;
+  platform->setPosition(wanted.topLeft() + QPoint(1, 0));
+  platform->setGeometry(wanted);
+}
+
+void MainWindow::AskAgainForKnownGeometry() {
+  QWindow* platform = windowHandle();
   if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
   }
-  // Qt takes the size of a move's report as the window's without a resize event, so the
-  // size the program set is set again; and every change that settles ends centred.
+  // A size or place the window manager reported that is not the program's (Qt then knows
+  // the window is elsewhere) is set again: Qt asks for it itself. Qt takes the size of a
+  // move's report as the window's without a resize event, so the size the program set is
+  // set again; and every change that settles ends centred.
+  const QRect asked = platform->geometry();
   if (size() != ownSize_) {
     applyingOwnSize_ = true;
     resize(ownSize_);
@@ -211,9 +242,10 @@ void MainWindow::SettleTick() {
     pendingOwnSizes_.push_back(ownSize_);
   }
   CenterForm(*this);
-  const QRect wanted = geometry();
-  platform->setPosition(wanted.topLeft() + QPoint(1, 0));
-  platform->setGeometry(wanted);
+  if (platform->geometry() != asked) {
+    qCDebug(lcGeometry) << "asks again for" << platform->geometry() << "at" << asked;
+    misplacedTicks_ = 0;
+  }
 }
 
 void MainWindow::HandleResize() {
