@@ -201,10 +201,9 @@ void MainWindow::SettleTick() {
   // So where the window system has the window is watched for a while after the last change,
   // and the window's geometry is asked for again only when it stays elsewhere; a window
   // that is where it was put is left alone. Qt's idea of the decoration may be out of date
-  // as well as its idea of the place, so the frame's place is compared too.
+  // as well as its idea of the place, so the frame is compared too.
   const std::optional<WindowPlace> real = WindowSystemGeometry(*platform);
-  if (real && (real->client != platform->geometry() ||
-               real->frame.topLeft() != frameGeometry().topLeft())) {
+  if (real && (real->client != platform->geometry() || real->frame != frameGeometry())) {
     ++misplacedTicks_;
   } else {
     misplacedTicks_ = 0;

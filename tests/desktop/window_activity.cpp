@@ -4,6 +4,10 @@
 
 namespace corvane::desktop {
 
+namespace {
+constexpr Time kOneRedrawMs = 20;
+}  // namespace
+
 WindowActivity::WindowActivity(const XDesktop& desktop, Window window) : window_(window) {
   display_ = XOpenDisplay(desktop.DisplayName().c_str());
   if (!display_) throw std::runtime_error("cannot connect to " + desktop.DisplayName());
@@ -49,10 +53,17 @@ void WindowActivity::Poll() {
     XNextEvent(display_, &event);
     if (event.type == damageEvent_ + XDamageNotify) {
       const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
+      // One drawing of the window may reach the server as several requests (the map's own
+      // exposure among them), all within a few milliseconds: that is one redraw.
       if (damage.drawable == window_ && damage.area.width >= damage.geometry.width &&
-          damage.area.height >= damage.geometry.height) {
+          damage.area.height >= damage.geometry.height &&
+          (!drawnSinceMap_ || damage.timestamp - lastRedraw_ > kOneRedrawMs)) {
         ++fullRedraws_;
         trace_ += " redraw";
+        if (drawnSinceMap_)
+          trace_ += " " + std::to_string(damage.timestamp - lastRedraw_) + " ms on";
+        drawnSinceMap_ = true;
+        lastRedraw_ = damage.timestamp;
       }
       continue;
     }
@@ -68,6 +79,7 @@ void WindowActivity::Poll() {
       case MapNotify:
         if (event.xmap.window != top) break;
         ++maps_;
+        drawnSinceMap_ = false;
         moves_ = resizes_ = fullRedraws_ = 0;
         trace_ += " map";
         break;

@@ -44,6 +44,8 @@ class WindowActivity {
   std::map<Window, Rect> places_;
   int moves_ = 0, resizes_ = 0, fullRedraws_ = 0, maps_ = 0;
   std::string trace_;
+  bool drawnSinceMap_ = false;
+  Time lastRedraw_ = 0;
 };
 
 }  // namespace corvane::desktop
