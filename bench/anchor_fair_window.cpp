@@ -2,7 +2,10 @@
 // with Qt's defaults. A QMainWindow of the same size with a menu bar and its File menu, a
 // list of the same names, filled at once, and the same faces at the same sizes: Liberation
 // Sans 8 pt for the window, Liberation Serif 12 pt bold italic for the heading.
-//   anchor_fair_window REPORT_FD NAMES
+//   anchor_fair_window REPORT_FD NAMES [ready|idle]
+// With "ready" or "idle" the window is as high as Corvane's own (its form and menu bar) and
+// activates itself as Corvane does; "ready" reports when the first key reaches the list,
+// "idle" its resident and peak memory once it has gone idle.
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QMenuBar>
 #include <QStringList>
 #include <cstdlib>
+#include <string>
 
 #include "bench/child_report.h"
 
@@ -18,6 +22,7 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const int reportFd = std::atoi(argv[1]);
   const int names = std::atoi(argv[2]);
+  const std::string mode = argc > 3 ? argv[3] : "start";
   int qtArgc = 1;
   QApplication app(qtArgc, argv);
   QFont face(QStringLiteral("Liberation Sans"));
@@ -53,9 +58,23 @@ int main(int argc, char** argv) {
   list->addItems(entries);
   list->setCurrentRow(0);
 
-  // Corvane's main window at start: 485 pixels wide, 2700 twips high with its menu bar.
-  window.resize(485, 180);
-  corvane_bench::ReportFirstPaint(&window, reportFd);
+  if (mode == "start") {
+    // Corvane's main window at start: 485 pixels wide, 2700 twips high with its menu bar.
+    window.resize(485, 180);
+    corvane_bench::ReportFirstPaint(&window, reportFd);
+    window.show();
+    return app.exec();
+  }
+  // Corvane's main window as Qt has it: 485 x 152, its 2700 twips less the classic title bar
+  // and borders; activated, with the keyboard in the list, as Corvane's is.
+  window.resize(485, 152);
+  if (mode == "ready") {
+    new corvane_bench::KeyWatch(list, reportFd);
+  } else {
+    new corvane_bench::IdleWatch(&window, reportFd);
+  }
+  list->setFocus();
   window.show();
+  window.activateWindow();
   return app.exec();
 }

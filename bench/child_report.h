@@ -120,6 +120,76 @@ class PaintWatch : public QObject {
   std::function<void()> done_;
 };
 
+// The resident memory of this process now, in MB (Linux only; 0 elsewhere).
+inline double ResidentMB() {
+#ifdef _WIN32
+  return 0;
+#else
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, "VmRSS: %lf kB", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes / 1024.0;
+#endif
+}
+
+// Reports as soon as a key reaches the control (before anything of the program handles it):
+// the benchmark sends keys through the X server until one does, so the time it measures ends
+// when the window takes its first key.
+class KeyWatch : public QObject {
+ public:
+  KeyWatch(QWidget* control, int fd) : control_(control), fd_(fd) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && watched == control_) ReportAndExit(fd_, "1");
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QObject* control_;
+  int fd_;
+};
+
+// Reports the resident memory once the program has gone idle after its first paint: nothing
+// queued has run for a while (the event loop waited without work).
+class IdleWatch : public QObject {
+ public:
+  IdleWatch(QWidget* window, int fd) : fd_(fd) {
+    auto* paint = new PaintWatch(window);
+    paint->Arm([this] {
+      idle_.setSingleShot(true);
+      idle_.setInterval(kQuietMs);
+      connect(&idle_, &QTimer::timeout, this, [this] {
+        ReportAndExit(fd_, std::to_string(ResidentMB()) + " " + std::to_string(PeakResidentMB()));
+      });
+      idle_.start();
+      qApp->installEventFilter(this);
+      // A program that never goes quiet has no such figure.
+      QTimer::singleShot(kLongestMs, this, [] { _exit(7); });
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Any event but the idle timer's own is work: the quiet starts again.
+    if (event->type() != QEvent::Timer || watched != &idle_) idle_.start();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  static constexpr int kQuietMs = 500;
+  static constexpr int kLongestMs = 15000;
+  QTimer idle_;
+  int fd_;
+};
+
 // The usual child's report: the peak memory, as soon as the window is completely drawn.
 inline void ReportFirstPaint(QWidget* window, int fd) {
   auto* watch = new PaintWatch(window);

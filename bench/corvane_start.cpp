@@ -1,8 +1,13 @@
 // Corvane started as app/main.cpp starts it, over a store of the benchmark's, reporting to
 // the benchmark on a pipe. What it reports depends on the mode:
 //   corvane_start start REPORT_FD STORE   peak memory once the main window is completely drawn
+//   corvane_start ready REPORT_FD STORE   reports when the first key reaches the reference list
+//                                         (the benchmark sends keys until one does)
+//   corvane_start idle REPORT_FD STORE    resident and peak memory once the program has gone
+//                                         idle after its first paint
 //   corvane_start browse REPORT_FD STORE  the phonebook file dialog opened twice from the editor
-//                                         once the program is idle: ms to each first paint
+//                                         as soon as the window is drawn, the editor opened and
+//                                         drawn: ms to each first paint
 //   corvane_start apply REPORT_FD STORE   a new reference typed into the editor and applied:
 //                                         ms from the click to the window completely drawn,
 //                                         and ms spent in the click's handler
@@ -31,8 +36,8 @@ using corvane_bench::NowMs;
 using corvane_bench::PaintWatch;
 using corvane_bench::ReportAndExit;
 
-// How long the program is left alone after its first paint before the user's first action:
-// longer than it takes anyone to find the button on a new window.
+// How long the program is left alone after its first paint before Apply's reference is
+// typed: longer than it takes anyone to find the button on a new window.
 constexpr int kIdleMs = 700;
 
 template <typename T>
@@ -65,9 +70,10 @@ void TimeBrowse(QWidget* window, std::function<void(double)> next) {
 }
 
 void BrowseTwice(QWidget* window, int fd) {
-  // Browse lies in the editor, which the toolbar's "Modify Selected Reference" shows.
-  Control<QAbstractButton>(window, "toolbutton(0)")->click();
-  QTimer::singleShot(100, window, [=] {
+  // Browse lies in the editor, which the toolbar's "Modify Selected Reference" shows; it is
+  // clicked as soon as the editor is on the screen, with no pause for the program.
+  auto* shown = new PaintWatch(window);
+  shown->Arm([=] {
     TimeBrowse(window, [=](double first) {
       QTimer::singleShot(100, window, [=] {
         TimeBrowse(window, [=](double second) {
@@ -76,6 +82,7 @@ void BrowseTwice(QWidget* window, int fd) {
       });
     });
   });
+  Control<QAbstractButton>(window, "toolbutton(0)")->click();
 }
 
 void ApplyNewReference(QWidget* window, int fd) {
@@ -125,12 +132,20 @@ int main(int argc, char** argv) {
           corvane_bench::ReportFirstPaint(main, reportFd);
           return;
         }
+        if (mode == "ready") {
+          new corvane_bench::KeyWatch(Control<QWidget>(main, "ExistingABList"), reportFd);
+          return;
+        }
+        if (mode == "idle") {
+          new corvane_bench::IdleWatch(main, reportFd);
+          return;
+        }
         auto* watch = new PaintWatch(main);
         watch->Arm([=] {
-          QTimer::singleShot(kIdleMs, main, [=] {
-            if (mode == "browse") BrowseTwice(main, reportFd);
-            if (mode == "apply") ApplyNewReference(main, reportFd);
-          });
+          if (mode == "browse") BrowseTwice(main, reportFd);
+          if (mode == "apply") {
+            QTimer::singleShot(kIdleMs, main, [=] { ApplyNewReference(main, reportFd); });
+          }
         });
       });
 }

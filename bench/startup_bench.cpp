@@ -7,10 +7,18 @@
 //                      bar, a list of the same names and the same faces and sizes); the bare
 //                      window (an empty QMainWindow) is shown beside it for reference.
 //   startup_100_rss    the peak resident memory of the same two programs at that moment.
+//   startup_100_ready  Corvane with 100 stored references, from exec to the first key that
+//                      reaches its reference list: keys are sent through XTest every few
+//                      milliseconds from the exec on, so work the program does after its first
+//                      paint counts when the window takes keys only after it; anchor: the fair
+//                      window at Corvane's own height, activated, its list taking the key.
+//   startup_100_idle_rss  the resident memory of the same two programs once they have gone
+//                      idle after their first paint (half a second with nothing to do).
 //   startup_100k       Corvane with 100,000 stored references (judged against startup_100).
 //   browse_first_open  the phonebook file dialog's first opening from the editor, from the
-//                      click on Browse to its first paint, the program having been idle since
-//                      its start; anchor: its second opening in the same program.
+//                      click on Browse to its first paint, Browse clicked as soon as the
+//                      window and then the editor are drawn, with no pause for the program;
+//                      anchor: its second opening in the same program.
 //   apply_100k         a new reference applied in the editor with 100,000 references, from the
 //                      click on Apply to the window completely drawn; anchor: the same with 100.
 //   startup_windows_100  the Windows build's (x86) Corvane under Wine, in a 32-bit prefix of
@@ -21,7 +29,11 @@
 //   startup_windows_100_rss  the peak working set of the same two programs under Wine at that
 //                      moment (no goal: reported only).
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -87,14 +99,35 @@ class VirtualDisplay {
     }
     setenv("DISPLAY", (":" + display).c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    keyboard_ = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!keyboard_ || !XTestQueryExtension(keyboard_, &event, &error, &major, &minor)) {
+      std::fprintf(stderr, "startup_bench: no XTest on the virtual display\n");
+      std::exit(1);
+    }
+    // The pointer off where the windows open: a key goes to the window that was given the
+    // keyboard, not to the one under the pointer.
+    XTestFakeMotionEvent(keyboard_, -1, 1279, 1023, CurrentTime);
+    XSync(keyboard_, False);
+    down_ = XKeysymToKeycode(keyboard_, XK_Down);
+  }
+
+  // One press and release of Down, as a keyboard sends it.
+  void PressKey() {
+    XTestFakeKeyEvent(keyboard_, down_, True, CurrentTime);
+    XTestFakeKeyEvent(keyboard_, down_, False, CurrentTime);
+    XFlush(keyboard_);
   }
   ~VirtualDisplay() {
+    if (keyboard_) XCloseDisplay(keyboard_);
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
   }
 
  private:
   pid_t server_ = 0;
+  Display* keyboard_ = nullptr;
+  KeyCode down_ = 0;
 };
 
 // ---- The homes: stores of 100 and 100,000 references, a phonebook folder, a service file.
@@ -272,8 +305,11 @@ struct Report {
 
 // An argument "FD" becomes the report pipe's descriptor; "STDOUT" becomes 1 and the pipe the
 // program's standard output (for a Windows program under Wine, which inherits no other).
+// With keys, a key is sent through the X server every kKeyEveryMs until the report comes.
+constexpr int kKeyEveryMs = 2;
+
 Report Run(const std::string& program, std::vector<std::string> arguments,
-           char** environment = environ) {
+           char** environment = environ, bool keys = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
   fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
@@ -304,6 +340,10 @@ Report Run(const std::string& program, std::vector<std::string> arguments,
     std::fprintf(stderr, "startup_bench: %s could not be started\n", program.c_str());
     std::abort();
   }
+  if (keys) {
+    pollfd report{pipeFds[0], POLLIN, 0};
+    while (poll(&report, 1, kKeyEveryMs) == 0) Env().display.PressKey();
+  }
   std::string line;
   char c;
   while (read(pipeFds[0], &c, 1) == 1 && c != '\n') line += c;
@@ -325,8 +365,12 @@ Report Run(const std::string& program, std::vector<std::string> arguments,
 Report StartCorvane(const char* mode, const std::string& store) {
   return Run(Beside("corvane_start"), {mode, "FD", store});
 }
-Report StartFairWindow(int names) {
-  return Run(Beside("anchor_fair_window"), {"FD", std::to_string(names)});
+Report StartFairWindow(int names, const char* mode = "start") {
+  return Run(Beside("anchor_fair_window"), {"FD", std::to_string(names), mode}, environ,
+             std::string(mode) == "ready");
+}
+Report StartCorvaneForKeys(const std::string& store) {
+  return Run(Beside("corvane_start"), {"ready", "FD", store}, environ, true);
 }
 Report StartBareWindow() { return Run(Beside("anchor_bare_window"), {"FD"}); }
 Report StartUnderWine(const char* program, std::vector<std::string> arguments) {
@@ -375,6 +419,10 @@ int main(int argc, char** argv) {
   const auto few = [] { return StartCorvane("start", Env().home.Store(kFew)); };
   const auto many = [] { return StartCorvane("start", Env().home.Store(kMany)); };
   const auto fair = [] { return StartFairWindow(kFew); };
+  const auto ready = [] { return StartCorvaneForKeys(Env().home.Store(kFew)); };
+  const auto fairReady = [] { return StartFairWindow(kFew, "ready"); };
+  const auto idle = [] { return StartCorvane("idle", Env().home.Store(kFew)); };
+  const auto fairIdle = [] { return StartFairWindow(kFew, "idle"); };
   const auto browse = [] { return StartCorvane("browse", Env().home.Store(kFew)); };
   const auto applyFew = [] { return StartCorvane("apply", Env().home.ApplyStore(kFew)); };
   const auto applyMany = [] { return StartCorvane("apply", Env().home.ApplyStore(kMany)); };
@@ -385,6 +433,10 @@ int main(int argc, char** argv) {
   Register("startup_100k", [=](benchmark::State& s) { Timed(s, many); });
   Register("startup_100_rss", [=](benchmark::State& s) { Memory(s, few); });
   Register("startup_100_rss.anchor", [=](benchmark::State& s) { Memory(s, fair); });
+  Register("startup_100_ready", [=](benchmark::State& s) { Timed(s, ready); });
+  Register("startup_100_ready.anchor", [=](benchmark::State& s) { Timed(s, fairReady); });
+  Register("startup_100_idle_rss", [=](benchmark::State& s) { Memory(s, idle); });
+  Register("startup_100_idle_rss.anchor", [=](benchmark::State& s) { Memory(s, fairIdle); });
   Register("browse_first_open", [=](benchmark::State& s) { Reported(s, browse, 0); });
   Register("browse_first_open.anchor", [=](benchmark::State& s) { Reported(s, browse, 1); });
   Register("apply_100k", [=](benchmark::State& s) { Reported(s, applyMany, 0); });
@@ -410,6 +462,8 @@ int main(int argc, char** argv) {
   few();
   many();
   fair();
+  ready();
+  fairReady();
   StartBareWindow();
   if (WindowsProgramsBuilt()) {
     StartWindowsCorvane();

@@ -25,6 +25,8 @@ TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 GOALS = {
     "startup_100": [("ratio", 1.10)],
     "startup_100_rss": [("over", 3.0)],
+    "startup_100_ready": [("ratio", 1.15)],
+    "startup_100_idle_rss": [("over", 4.0)],
     "startup_100k": [("ratio", 1.8)],
     "startup_windows_100": [("ratio", 1.3)],
     "browse_first_open": [("max", 50.0)],

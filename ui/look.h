@@ -15,6 +15,7 @@
 // draws through another engine, smoothed). Smoothing leaves every advance as it was.
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QIconEngine>
 #include <QPainter>
@@ -124,6 +125,17 @@ class ClassicStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override {
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton)
       return QIcon(new DeferredStyleIcon(baseStyle(), which));
+    // Without a desktop's icon theme Qt's theme is hicolor, which holds programs' icons and
+    // none of a style's (arrows, folders, views, message icons): each is looked for in every
+    // one of its folders before the style's own is drawn, some 60 ms of the file dialog's
+    // first build. The style's own icons are then taken at once; a desktop's theme is used.
+    if (QIcon::themeName() == QLatin1String("hicolor")) {
+      const bool aware = QGuiApplication::desktopSettingsAware();
+      QGuiApplication::setDesktopSettingsAware(false);
+      QIcon icon = QProxyStyle::standardIcon(which, option, widget);
+      QGuiApplication::setDesktopSettingsAware(aware);
+      return icon;
+    }
     return QProxyStyle::standardIcon(which, option, widget);
   }
 };

@@ -531,16 +531,6 @@ bool MainWindow::event(QEvent* event) {
       // Hidden by the program (a layout change), not minimized by the user.
       if (activatedBefore_ && !event->spontaneous()) activationFromOwnWindow_ = true;
       break;
-    case QEvent::Paint:
-      // The file dialog is the one slow window to open; it is readied once the window is
-      // on the screen and the program has nothing else to do, before anyone can reach Browse.
-      if (!fileDialogPrepared_) {
-        fileDialogPrepared_ = true;
-        QTimer::singleShot(0, this, [this] {
-          services_.fileDialogs.Prepare(this, PhonebookFileRequest(services_.references, false));
-        });
-      }
-      break;
     default:
       break;
   }

@@ -244,7 +244,6 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // activation (the message box itself gives the window another one).
   bool registrationFaultShown_ = false;
   bool listPopupOpen_ = false;
-  bool fileDialogPrepared_ = false;
 };
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -270,6 +272,30 @@ TEST(ClassicStyleTest, AGroupBoxLooksAsTheBaseStyleDrawsIt) {
     EXPECT_FALSE(classicImage.isNull());
     EXPECT_EQ(classicImage, drawn(base.get(), box));
   }
+}
+
+// With no desktop icon theme (Qt's own fallback, hicolor) the classic style skips the theme,
+// which has none of these: the icons the file dialog and the message boxes show are still
+// those the base style ends up drawing, and the desktop settings stay as they were.
+TEST(ClassicStyleTest, WithoutADesktopIconThemeTheIconsAreTheBaseStyles) {
+  const QString theme = QIcon::themeName();
+  QIcon::setThemeName(QStringLiteral("hicolor"));
+  std::unique_ptr<QStyle> base(QStyleFactory::create(QStringLiteral("Windows")));
+  ASSERT_TRUE(base);
+  ClassicStyle classic(QStyleFactory::create(QStringLiteral("Windows")));
+  const bool aware = QGuiApplication::desktopSettingsAware();
+  for (const QStyle::StandardPixmap which :
+       {QStyle::SP_ArrowBack, QStyle::SP_ArrowForward, QStyle::SP_FileDialogToParent,
+        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,
+        QStyle::SP_FileDialogDetailedView, QStyle::SP_DirIcon, QStyle::SP_DriveHDIcon,
+        QStyle::SP_MessageBoxWarning}) {
+    SCOPED_TRACE(int(which));
+    const QImage icon = classic.standardIcon(which).pixmap(16).toImage();
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_EQ(icon, base->standardIcon(which).pixmap(16).toImage());
+    EXPECT_EQ(QGuiApplication::desktopSettingsAware(), aware);
+  }
+  QIcon::setThemeName(theme);
 }
 
 TEST_F(ToolbarTest, NoCaptionOfTheToolbarOrTheWindowIsClipped) {
