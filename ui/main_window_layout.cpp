@@ -201,9 +201,12 @@ void MainWindow::SettleTick() {
   // So where the window system has the window is watched for a while after the last change,
   // and the window's geometry is asked for again only when it stays elsewhere; a window
   // that is where it was put is left alone. Qt's idea of the decoration may be out of date
-  // as well as its idea of the place, so the frame is compared too.
+  // as well as its idea of the place, so the frame's place is compared too.
   const std::optional<WindowPlace> real = WindowSystemGeometry(*platform);
-  if (real && (real->client != platform->geometry() || real->frame != frameGeometry())) {
+  // Only the frame's place: the size Qt reckons for the decoration need not be the window
+  // manager's (a border handle below), and would never match.
+  if (real && (real->client != platform->geometry() ||
+               real->frame.topLeft() != frameGeometry().topLeft())) {
     ++misplacedTicks_;
   } else {
     misplacedTicks_ = 0;
