@@ -25,12 +25,11 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
   endif()
   list(APPEND CORVANE_WINDOWS_RUNTIME_DLLS ${_path})
 endforeach()
+# The platform and the system's style only: every picture the program shows is a PNG, which
+# QtGui reads itself, so no image format plugin ships (Qt would load each one it finds).
 set(CORVANE_WINDOWS_RUNTIME_PLUGINS
   platforms/qwindows.dll
-  styles/qwindowsvistastyle.dll
-  imageformats/qico.dll
-  imageformats/qgif.dll
-  imageformats/qjpeg.dll)
+  styles/qwindowsvistastyle.dll)
 
 # corvane_deploy_windows_runtime(<target> [TEST]): copies the runtime beside <target>'s file
 # after each build, so the program runs from the build tree; a TEST also gets the offscreen
@@ -65,3 +64,4 @@ function(corvane_install_windows_runtime destination)
     install(FILES ${_qt_plugins}/${plugin} DESTINATION ${destination}/${folder})
   endforeach()
 endfunction()
+
