@@ -65,3 +65,37 @@ function(corvane_install_windows_runtime destination)
   endforeach()
 endfunction()
 
+# corvane_install_windows_licences(<destination>): Corvane's licence (LICENSE.txt), the notices
+# that say which licence covers each program file (NOTICES.txt) and, in licenses/, the full
+# texts they name: Debian's copyright files of the sources that the shipped Qt, the mingw-w64
+# runtime and SQLite were built from, the GPL and LGPL they refer to, and how Qt was built.
+# All with the system's line ends, so that the system's editor shows them.
+function(corvane_install_windows_licences destination)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/licences)
+  set(texts
+    LICENSE.txt=${PROJECT_SOURCE_DIR}/LICENSE
+    licenses/qt.txt=/usr/share/doc/libqt6core6/copyright
+    licenses/qt-build.txt=${CORVANE_QT_WINDOWS}/MANIFEST
+    licenses/sqlite.txt=/usr/share/doc/libsqlite3-0/copyright
+    licenses/mingw-w64.txt=/usr/share/doc/mingw-w64-common/copyright
+    licenses/gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright
+    licenses/LGPL-3.txt=/usr/share/common-licenses/LGPL-3
+    licenses/GPL-3.txt=/usr/share/common-licenses/GPL-3)
+  foreach(text IN LISTS texts)
+    string(REPLACE "=" ";" pair ${text})
+    list(GET pair 0 name)
+    list(GET pair 1 source)
+    if(NOT EXISTS ${source})
+      message(FATAL_ERROR "No ${source} for the Windows package's ${name}")
+    endif()
+    # Read and written as they are (configure_file would replace @...@ and ${...} in them).
+    file(READ ${source} content)
+    file(GENERATE OUTPUT ${out}/${name} CONTENT "${content}" NEWLINE_STYLE CRLF)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    get_filename_component(folder ${name} DIRECTORY)
+    install(FILES ${out}/${name} DESTINATION ${destination}/${folder})
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/NOTICES.txt.in ${out}/NOTICES.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${out}/NOTICES.txt DESTINATION ${destination})
+endfunction()

@@ -23,6 +23,8 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES32\${PRODUCT}"
 InstallDirRegKey HKLM "Software\${PRODUCT}" "InstallDir"
 
+; Corvane's licence first; the notices of what ships beside it are in the program folder.
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
