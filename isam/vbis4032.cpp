@@ -216,8 +216,8 @@ std::string_view ViewOf(const VmxText* text) {
 
 // False when there is no memory for the new text; the old one then stays.
 bool Replace(VmxText* text, Slot, std::string_view value) {
-  const BSTR fresh = SysAllocStringByteLen(value.empty() ? "" : value.data(),
-                                           static_cast<UINT>(value.size()));
+  const BSTR fresh =
+      SysAllocStringByteLen(value.empty() ? "" : value.data(), static_cast<UINT>(value.size()));
   if (fresh == nullptr) return false;
   SysFreeString(*text);
   *text = fresh;
@@ -248,8 +248,8 @@ std::string_view ViewOf(const VmxText* text) {
 
 bool Replace(VmxText* text, Slot slot, std::string_view value) {
   std::string& storage = slot == Slot::FileName ? replaced.fileName
-                         : slot == Slot::Key    ? replaced.key
-                                                : replaced.entryText;
+                         : slot == Slot::Key ? replaced.key
+                                             : replaced.entryText;
   storage.assign(value);
   text->bytes = storage.data();
   text->length = static_cast<int32_t>(storage.size());

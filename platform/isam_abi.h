@@ -26,8 +26,11 @@
 #include <stdint.h>
 
 #ifdef _WIN32
+/* The system headers need windows.h first. */
+/* clang-format off */
 #include <windows.h>
 #include <oleauto.h>
+/* clang-format on */
 #define VMX_CALL __stdcall
 #else
 #define VMX_CALL
@@ -98,9 +101,9 @@ typedef VmxStatus(VMX_CALL* VmxBOFFunction)(VmxHandle* handle, VmxShort* index);
  * read. entryText: in and out, the entry's record number as decimal text. extra: in and out,
  * the entry's record number as a number. A keyed read delivers nothing: its status says
  * whether an entry not below the probe exists, and the next read delivers that entry. */
-typedef VmxStatus(VMX_CALL* VmxGetFunction)(VmxHandle* handle, VmxShort* index,
-                                            VmxShort* operation, VmxText* probe, VmxText* key,
-                                            VmxText* entryText, VmxValue* extra);
+typedef VmxStatus(VMX_CALL* VmxGetFunction)(VmxHandle* handle, VmxShort* index, VmxShort* operation,
+                                            VmxText* probe, VmxText* key, VmxText* entryText,
+                                            VmxValue* extra);
 
 /* Closes what the open opened; the handle is no longer valid afterwards. */
 typedef VmxStatus(VMX_CALL* VmxCloseFunction)(VmxHandle* handle);

@@ -1,17 +1,22 @@
 // A phonebook library made for Visual Basic callers that Corvane did not build, as such a
 // library may behave within its interface: it frees the texts it is given and stores longer,
-// shorter, unrelated or null BSTRs, or leaves them, swaps them or leaves one in two places; it writes values of several types into
-// the VARIANT; it returns random statuses wherever the walk does not look at them, and
-// random failures where a read finds nothing. Index 5 is a list of keys held in memory, read
-// as the walk relies on: a next read after VmxBOF delivers the first key, a keyed read
-// places the position before the first key not below the probe.
+// shorter, unrelated or null BSTRs, or leaves them, swaps them or leaves one in two places; it
+// writes values of several types into the VARIANT; it returns random statuses wherever the walk
+// does not look at them, and random failures where a read finds nothing. Index 5 is a list of keys
+// held in memory, read as the walk relies on: a next read after VmxBOF delivers the first key, a
+// keyed read places the position before the first key not below the probe.
 //
 // It also checks its caller: every text comes back as the library left it (a null BSTR as
 // the empty text), as a BSTR whose bytes are followed by a zero, the VARIANT comes back
 // untouched, the handle is the one the open wrote and every number is one the walk passes.
 
+// The system headers need windows.h first.
+// clang-format off
 #include <windows.h>
 #include <oleauto.h>
+// clang-format on
+
+#include "tests/phonebook/closed_isam_library.h"
 
 #include <algorithm>
 #include <random>
@@ -19,7 +24,6 @@
 #include <vector>
 
 #include "platform/isam_abi.h"
-#include "tests/phonebook/closed_isam_library.h"
 
 using corvane::testing::Escaped;
 
@@ -159,8 +163,9 @@ void ExpectValue(VARIANT* value) {
                     (V_VT(value) != VT_I4 || V_I4(value) == V_I4(&left)) &&
                     (V_VT(value) != VT_R8 || V_R8(value) == V_R8(&left)) &&
                     (V_VT(value) != VT_BSTR || V_BSTR(value) == V_BSTR(&left));
-  if (!same) Problem("the VARIANT is not the one the library left (type " +
-                     std::to_string(V_VT(value)) + ")");
+  if (!same)
+    Problem("the VARIANT is not the one the library left (type " + std::to_string(V_VT(value)) +
+            ")");
 }
 
 // Writes a value of some type into the VARIANT, or leaves it.
@@ -230,8 +235,8 @@ VmxStatus __stdcall VmxOpen(BSTR* fileName, VmxShort* mode, VmxShort* share, Vmx
     Problem("VmxOpen: a null argument");
     return Failure();
   }
-  walk.calls += "VmxOpen " + Escaped(BytesOf(*fileName)) + " " + Escaped(BytesOf(*accessText)) +
-                "\n";
+  walk.calls +=
+      "VmxOpen " + Escaped(BytesOf(*fileName)) + " " + Escaped(BytesOf(*accessText)) + "\n";
   if (*mode != 0 || *share != 3) Problem("VmxOpen: not the numbers 0 and 3");
   if (*handle != 0) Problem("VmxOpen: the handle variable is not 0 before the open");
   std::string ignored;
@@ -288,8 +293,7 @@ VmxStatus __stdcall VmxGet(VmxHandle* handle, VmxShort* index, VmxShort* operati
     walk.positioned = true;
     status = AnyStatus();
     Meddle(key, walk.key);
-  } else if (open && code == VMX_NEXT_READ && walk.positioned &&
-             walk.position < walk.keys.size()) {
+  } else if (open && code == VMX_NEXT_READ && walk.positioned && walk.position < walk.keys.size()) {
     Deliver(key, walk.keys[walk.position++]);
     status = 0;
   } else {

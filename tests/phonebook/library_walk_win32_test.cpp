@@ -4,12 +4,14 @@
 // oleaut32's allocator, which is watched here: after the walk none may stay and none may
 // have been freed twice. The test runs under Wine's checking heap as well.
 
+// The system headers need windows.h first.
+// clang-format off
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
-#include <sqlite3.h>
-
+// clang-format on
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
@@ -97,8 +99,8 @@ AllocationWatch& Watch() {
   static AllocationWatch* watch = [] {
     // Without its cache oleaut32 gets and returns every BSTR through the task allocator.
     using SetOaNoCacheFunction = void(WINAPI*)();
-    const auto noCache = reinterpret_cast<SetOaNoCacheFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("oleaut32.dll"), "SetOaNoCache")));
+    const auto noCache = reinterpret_cast<SetOaNoCacheFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("oleaut32.dll"), "SetOaNoCache")));
     EXPECT_NE(noCache, nullptr);
     if (noCache) noCache();
     auto* made = new AllocationWatch;
@@ -196,14 +198,19 @@ TEST_F(ClosedLibrary, WalkListsEachDistinctKeyWhateverTheLibraryDoesWithItsTexts
        {"Blue", "Green", "Red"},
        {"Blue!", "Green!", "Red!"}},
       {"empty key, zero bytes, high bytes, 14, 15 and 20 characters",
-       {std::string("A\0B", 3), "Zwanzig Zeichen lang", "\xFC" "ber", std::string("A\0C", 3),
-        "", "Vierzehn Zeich", std::string("B\xFF\0", 3), "Fuenfzehn Zeich", "B\x80",
-        std::string("A\0B", 3)},
+       {std::string("A\0B", 3), "Zwanzig Zeichen lang",
+        "\xFC"
+        "ber",
+        std::string("A\0C", 3), "", "Vierzehn Zeich", std::string("B\xFF\0", 3), "Fuenfzehn Zeich",
+        "B\x80", std::string("A\0B", 3)},
        {"", std::string("A\0B", 3), std::string("A\0C", 3), "B\x80", std::string("B\xFF\0", 3),
-        "Fuenfzehn Zeich", "Vierzehn Zeich", "Zwanzig Zeichen lang", "\xFC" "ber"},
-       {"!", std::string("A\0B!", 4), std::string("A\0C!", 4), "B\x80!",
-        std::string("B\xFF\0!", 4), "Fuenfzehn Zeic\x80", "Vierzehn Zeich!",
-        "Zwanzig Zeiche\x80", "\xFC" "ber!"}},
+        "Fuenfzehn Zeich", "Vierzehn Zeich", "Zwanzig Zeichen lang",
+        "\xFC"
+        "ber"},
+       {"!", std::string("A\0B!", 4), std::string("A\0C!", 4), "B\x80!", std::string("B\xFF\0!", 4),
+        "Fuenfzehn Zeic\x80", "Vierzehn Zeich!", "Zwanzig Zeiche\x80",
+        "\xFC"
+        "ber!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,9 +261,9 @@ void WritePhonebook(const std::string& path, const Keys& overlays) {
             SQLITE_OK)
       << sqlite3_errmsg(db);
   sqlite3_stmt* insert = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO entries(\"Overlay\") VALUES (?1)", -1, &insert,
-                               nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "INSERT INTO entries(\"Overlay\") VALUES (?1)", -1, &insert, nullptr),
+      SQLITE_OK);
   for (const std::string& overlay : overlays) {
     sqlite3_bind_blob(insert, 1, overlay.data(), static_cast<int>(overlay.size()),
                       SQLITE_TRANSIENT);
@@ -270,12 +277,15 @@ void WritePhonebook(const std::string& path, const Keys& overlays) {
 TEST(StandInLibrary, ServesTheWalkAsThePhonebooksOwnLibraryWould) {
   testing::TempFolder folder;
   const std::string path = folder.File("~phone.isd");
-  WritePhonebook(path, {"Kunden", std::string("Null\0Byte", 9), "B\xFC" "ro", "Kunden",
-                        "Partnerfirmen Ausland"});
+  WritePhonebook(path, {"Kunden", std::string("Null\0Byte", 9),
+                        "B\xFC"
+                        "ro",
+                        "Kunden", "Partnerfirmen Ausland"});
   std::unique_ptr<IsamLibrary> library = LoadIsamLibraryFile(STANDIN_LIBRARY);
   const Walked walked = WatchedWalk(*library, path, "");
-  EXPECT_EQ(walked.listed, Keys({"B\xFC" "ro", "Kunden", std::string("Null\0Byte", 9),
-                                 "Partnerfirmen Ausland"}));
+  EXPECT_EQ(walked.listed, Keys({"B\xFC"
+                                 "ro",
+                                 "Kunden", std::string("Null\0Byte", 9), "Partnerfirmen Ausland"}));
   EXPECT_EQ(walked.leftAllocations, 0u);
   EXPECT_EQ(walked.strayFrees, 0);
 
