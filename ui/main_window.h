@@ -39,6 +39,8 @@ namespace corvane {
 // Centres window on its screen: left = (screen width - window width) / 2, the same for the
 // top, the window's size being the top-level widget's own (frame excluded).
 void CenterForm(QWidget& window);
+// Where CenterForm puts the window's frame (its top left on the screen).
+QPoint CentredPlace(const QWidget& window);
 
 // The classic look every window of the program is designed for: the "Windows" style with
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.

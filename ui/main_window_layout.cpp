@@ -50,8 +50,13 @@ Q_LOGGING_CATEGORY(lcGeometry, "corvane.geometry", QtWarningMsg)
 }  // namespace
 
 void CenterForm(QWidget& window) {
+  if (!window.screen()) return;
+  window.move(CentredPlace(window));
+}
+
+QPoint CentredPlace(const QWidget& window) {
   const QScreen* screen = window.screen();
-  if (!screen) return;
+  if (!screen) return window.pos();
   const QRect area = screen->geometry();
   double width = PixelsToTwips(window.width());
   double height = PixelsToTwips(window.height());
@@ -63,7 +68,7 @@ void CenterForm(QWidget& window) {
   const double left = (PixelsToTwips(area.width()) - width) / 2;
   const double top = (PixelsToTwips(area.height()) - height) / 2;
   // A window's position is that of its frame's top left.
-  window.move(area.x() + TwipsToPixels(left), area.y() + TwipsToPixels(top));
+  return QPoint(area.x() + TwipsToPixels(left), area.y() + TwipsToPixels(top));
 }
 
 int MainWindow::MenuBarHeight() const {
@@ -201,12 +206,12 @@ void MainWindow::SettleTick() {
   // So where the window system has the window is watched for a while after the last change,
   // and the window's geometry is asked for again only when it stays elsewhere; a window
   // that is where it was put is left alone. Qt's idea of the decoration may be out of date
-  // as well as its idea of the place, so the frame's place is compared too.
+  // as well as its idea of the place, so the frame's place is compared with the centred one.
+  // Qt may also take a size the window manager reported for the native window without
+  // telling the widget, which then keeps the size the program set.
   const std::optional<WindowPlace> real = WindowSystemGeometry(*platform);
-  // Only the frame's place: the size Qt reckons for the decoration need not be the window
-  // manager's (a border handle below), and would never match.
-  if (real && (real->client != platform->geometry() ||
-               real->frame.topLeft() != frameGeometry().topLeft())) {
+  if (platform->geometry() != geometry() ||
+      (real && (real->client != geometry() || real->frame.topLeft() != CentredPlace(*this)))) {
     ++misplacedTicks_;
   } else {
     misplacedTicks_ = 0;
@@ -215,14 +220,15 @@ void MainWindow::SettleTick() {
     AskAgainForKnownGeometry();
     return;
   }
-  // Qt has the window where the program wants it, the window system has it elsewhere, and
-  // has for a while (not only until the answer to the last request arrives): the request was
-  // dropped. A place one pixel off first makes asking again a new request for Qt.
+  // The widget is where the program wants it, the native window or the window system has it
+  // elsewhere, and has for a while (not only until the answer to the last request arrives): the
+  // request was dropped. A place one pixel off first makes asking again a new request for Qt.
   if (misplacedTicks_ < kMisplacedLimitTicks) return;
   misplacedTicks_ = 0;
-  const QRect wanted = platform->geometry();
-  qCDebug(lcGeometry) << "dropped: asks again for" << wanted << "at" << real->client << "framed"
-                      << real->frame;
+  const QRect wanted(platform->geometry().topLeft(), ownSize_);
+  qCDebug(lcGeometry) << "dropped: asks again for" << wanted << "at" << platform->geometry()
+                      << "on the screen" << (real ? real->client : QRect()) << "framed"
+                      << (real ? real->frame : QRect());
   platform->setPosition(wanted.topLeft() + QPoint(1, 0));
   platform->setGeometry(wanted);
 }
@@ -243,7 +249,14 @@ void MainWindow::AskAgainForKnownGeometry() {
     applyingOwnSize_ = false;
     pendingOwnSizes_.push_back(ownSize_);
   }
-  CenterForm(*this);
+  // Centred by where the window manager's frame really is around the window: Qt's idea of
+  // the decoration may be out of date for a while after a map.
+  if (const std::optional<WindowPlace> real = WindowSystemGeometry(*platform)) {
+    const QPoint client = CentredPlace(*this) + (real->client.topLeft() - real->frame.topLeft());
+    if (platform->geometry().topLeft() != client) platform->setPosition(client);
+  } else {
+    CenterForm(*this);
+  }
   if (platform->geometry() != asked) {
     qCDebug(lcGeometry) << "asks again for" << platform->geometry() << "at" << asked;
     misplacedTicks_ = 0;
