@@ -367,20 +367,6 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   return PlaceBytes(target, WholeBytes(edited)).empty();
 }
 
-std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  Target target;
-  std::string problem = CheckTarget(path, target);
-  if (problem.empty()) problem = PlaceBytes(target, WholeBytes(bytes));
-  return problem;
-}
-
-std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce) {
-  Target target;
-  std::string problem = CheckTarget(path, target);
-  if (problem.empty()) problem = PlaceBytes(target, produce);
-  return problem;
-}
-
 #else
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t spare) {
@@ -598,12 +584,7 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   return PlaceBytes(target, WholeBytes(edited)).empty();
 }
 
-std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  Target target;
-  std::string problem = CheckTarget(path, target);
-  if (problem.empty()) problem = PlaceBytes(target, WholeBytes(bytes));
-  return problem;
-}
+#endif
 
 std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce) {
   Target target;
@@ -612,7 +593,9 @@ std::string ReplaceFileContentsWith(const std::string& path, const FileContentsP
   return problem;
 }
 
-#endif
+std::string ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  return ReplaceFileContentsWith(path, WholeBytes(bytes));
+}
 
 bool EditFileAtomically(const std::string& path,
                         const std::function<std::optional<std::string>(std::string_view)>& edit) {
