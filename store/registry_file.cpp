@@ -415,6 +415,9 @@ RegistryFileContents ParseRegistryText(const std::u16string& text) {
     // key line after it is never taken into this reference's value.
     if (line.compare(pos, 3, u"hex") == 0) {
       while (line.back() == u'\\' && i + 1 < lines.size()) {
+        // A key line ends the data even after a backslash.
+        const std::u16string next = Trimmed(lines[i + 1]);
+        if (!next.empty() && next[0] == u'[') break;
         line.pop_back();
         line += Trimmed(lines[++i]);
       }
