@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/cli/reference_report.h"
+#include "maintenance/reference_report.h"
 #include "messaging/service_registration.h"
 #include "platform/ini_files.h"
 #include "platform/isam_library.h"

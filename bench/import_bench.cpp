@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "bench/interleaved.h"
+#include "maintenance/registry_file.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "app/cli/cli.h"
+#include "maintenance/registry_file.h"
 #include "platform/ini_files.h"
 #include "platform/isam_library.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 
 namespace {
 

@@ -32,11 +32,11 @@
 #include <string_view>
 #include <vector>
 
+#include "maintenance/reference_checks.h"
+#include "maintenance/registry_file.h"
 #include "platform/native_text.h"
 #include "platform/settings_store.h"
-#include "store/reference_checks.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "maintenance/reference_checks.h"
+#include "maintenance/registry_file.h"
 #include "platform/native_text.h"
 #include "platform/settings_store.h"
-#include "store/reference_checks.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <vector>
 
-#include "store/reference_checks.h"
+#include "maintenance/reference_checks.h"
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
 #include "ui/reference_list.h"

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 
 #include "criteria/search_criteria.h"
+#include "maintenance/reference_checks.h"
 #include "platform/qt/text_codec.h"
-#include "store/reference_checks.h"
 #include "store/reference_rules.h"
 #include "store/reference_store.h"
 #include "ui/editor_combo.h"

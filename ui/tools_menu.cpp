@@ -9,8 +9,8 @@
 #include <new>
 #include <unordered_set>
 
+#include "maintenance/registry_file.h"
 #include "platform/qt/text_codec.h"
-#include "store/registry_file.h"
 #include "ui/app_state.h"
 #include "ui/focus_chain.h"
 #include "ui/reference_rules_qt.h"

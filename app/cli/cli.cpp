@@ -20,15 +20,15 @@
 #include <unistd.h>
 #endif
 
-#include "app/cli/reference_report.h"
 #include "criteria/search_criteria.h"
+#include "maintenance/reference_checks.h"
+#include "maintenance/reference_report.h"
+#include "maintenance/registry_file.h"
 #include "messaging/service_registration.h"
 #include "platform/file_system.h"
 #include "platform/native_text.h"
-#include "store/reference_checks.h"
 #include "store/reference_rules.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "unknown"

@@ -11,9 +11,9 @@
 
 #include "app/cli/cli.h"
 #include "cli_fixture.h"
+#include "maintenance/registry_file.h"
 #include "platform/ini_files.h"
 #include "platform/native_text.h"
-#include "store/registry_file.h"
 #include "support/isam_doubles.h"
 
 #ifndef _WIN32

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "maintenance/reference_checks.h"
+#include "maintenance/registry_file.h"
 #include "platform/ini_files.h"
 #include "platform/native_text.h"
-#include "store/reference_checks.h"
-#include "store/registry_file.h"
 #include "support/isam_doubles.h"
 #ifndef _WIN32
 #include <sqlite3.h>

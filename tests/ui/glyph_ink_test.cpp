@@ -30,8 +30,8 @@
 #ifndef _WIN32
 #include "isam/phonebook_builder.h"
 #endif
+#include "maintenance/registry_file.h"
 #include "store/reference_store.h"
-#include "store/registry_file.h"
 #include "support/memory_settings_store.h"
 #include "ui/add_wizard.h"
 #include "ui/look.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "app/cli/reference_report.h"
 #include "isam/phonebook_builder.h"
+#include "maintenance/reference_report.h"
 #include "platform/ini_files.h"
 #include "screenshot_tour.h"
 #include "support/list_entries.h"

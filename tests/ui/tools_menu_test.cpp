@@ -18,7 +18,7 @@
 #endif
 
 #include "main_window_fixture.h"
-#include "store/registry_file.h"
+#include "maintenance/registry_file.h"
 #include "support/temp_folder.h"
 
 namespace corvane::testing {

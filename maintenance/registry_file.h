@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "store/reference_checks.h"
+#include "maintenance/reference_checks.h"
 #include "store/reference_store.h"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "app/cli/reference_report.h"
+#include "maintenance/reference_report.h"
 
 #include <cstdio>
 #include <ctime>

@@ -2,7 +2,7 @@
 // formats and leaves out, the import's plan (added or replaced, refused values) and that a
 // failed import leaves the store as it was.
 
-#include "store/registry_file.h"
+#include "maintenance/registry_file.h"
 
 #include <gtest/gtest.h>
 

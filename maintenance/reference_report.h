@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "maintenance/reference_checks.h"
 #include "platform/ini_files.h"
 #include "platform/isam_library.h"
-#include "store/reference_checks.h"
 #include "store/reference_store.h"
 
 namespace corvane {

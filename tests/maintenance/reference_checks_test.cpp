@@ -1,7 +1,7 @@
 // The rules of a reference's values: Apply's checks over typed entries in the editor's
 // order, the ten values they become, and the consistency findings over stored values.
 
-#include "store/reference_checks.h"
+#include "maintenance/reference_checks.h"
 
 #include <gtest/gtest.h>
 

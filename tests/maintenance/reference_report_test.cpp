@@ -2,7 +2,7 @@
 // Wine prefix's system directory: every line OK for a sound reference, the fault or
 // warning each broken part brings, and a walk that would never end stopped in time.
 
-#include "app/cli/reference_report.h"
+#include "maintenance/reference_report.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "cli_fixture.h"
+#include "cli/cli_fixture.h"
 #include "platform/ini_files.h"
 #include "platform/isam_abi.h"
 #ifndef _WIN32

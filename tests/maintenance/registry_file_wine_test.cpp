@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/registry_file.h"
 #include "platform/native_text.h"
 #include "platform/settings_store.h"
-#include "store/registry_file.h"
 
 namespace corvane {
 namespace {

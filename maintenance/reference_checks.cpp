@@ -1,4 +1,4 @@
-#include "store/reference_checks.h"
+#include "maintenance/reference_checks.h"
 
 #include "criteria/search_criteria.h"
 #include "store/reference_rules.h"

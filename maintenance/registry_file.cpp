@@ -1,4 +1,4 @@
-#include "store/registry_file.h"
+#include "maintenance/registry_file.h"
 
 #include <cstdio>
 #include <filesystem>
