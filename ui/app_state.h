@@ -24,7 +24,6 @@ struct AppState {
   bool EditExpanded = false;
   bool AdvancedExpanded = false;
   bool IgnoreNextResize = false;
-  bool SuppressFieldClick = false;
 
   // Base geometry recorded at start-up, in twips.
   double BaseFrameHeight = 0;

@@ -23,7 +23,8 @@ constexpr double kBoxStep = 360;
 
 }  // namespace
 
-Categories::Categories(CategoriesHost& host) : QDialog(&host.HostWindow()), host_(host) {
+Categories::Categories(QWidget& owner, AppState& state)
+    : QDialog(&owner), owner_(owner), state_(state) {
   setObjectName(QStringLiteral("Categories"));
   // An ordinary sizable window with the three title-bar buttons; no help button.
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -85,8 +86,8 @@ void Categories::CreateControls() {
 }
 
 void Categories::Load() {
-  AppState& state = host_.State();
-  setWindowIcon(host_.HostWindow().windowIcon());
+  AppState& state = state_;
+  setWindowIcon(owner_.windowIcon());
   setWindowTitle(ToQt(state.AppTitle));
   CenterForm(*this);
   state.CategoryFlags = ClearedCategoryFlags();
@@ -117,9 +118,9 @@ void Categories::CategoryApply() {
     // A greyed box counts as ticked: only an unticked one leaves its category out.
     selected[n] = Category[n]->checkState() != Qt::Unchecked;
   }
-  host_.State().CategoryFlags = CategoryFlagsText(selected);
-  host_.ShowMatchLogic(ANDLogic->isChecked() ? QStringLiteral("All Matches")
-                                             : QStringLiteral("Any Match"));
+  state_.CategoryFlags = CategoryFlagsText(selected);
+  emit matchLogicChosen(ANDLogic->isChecked() ? QStringLiteral("All Matches")
+                                              : QStringLiteral("Any Match"));
   accept();
 }
 

@@ -19,32 +19,24 @@ namespace corvane {
 
 struct AppState;
 
-// What the Categories window needs of the window that opens it (the main window).
-class CategoriesHost {
- public:
-  // The window it belongs to, whose icon it shows.
-  virtual QWidget& HostWindow() = 0;
-  virtual AppState& State() = 0;
-  // Shows the chosen match logic ("All Matches", "Any Match") in the search features.
-  virtual void ShowMatchLogic(const QString& text) = 0;
-
- protected:
-  ~CategoriesHost() = default;
-};
-
 class Categories : public QDialog {
   Q_OBJECT
 
  public:
-  explicit Categories(CategoriesHost& host);
+  // owner is the window it belongs to, whose icon it shows.
+  Categories(QWidget& owner, AppState& state);
   ~Categories() override;
 
   // The captions of the boxes, from the phonebook's names file (Windows-1252), in index order.
   void NameCategories(const std::array<std::string, kCategoryCount>& names);
 
-  // ApplyButton: CategoryFlags from the boxes, the match logic into the host's Logic, then
+  // ApplyButton: CategoryFlags from the boxes, the match logic to the search features, then
   // the window closes.
   void CategoryApply();
+
+ signals:
+  // The chosen match logic ("All Matches", "Any Match"), for the search features' Logic.
+  void matchLogicChosen(const QString& text);
 
  protected:
   // Apply and the title bar's close box are the only ways out: Escape would throw the
@@ -61,7 +53,8 @@ class Categories : public QDialog {
   QRadioButton* ORLogic = nullptr;
   QPushButton* ApplyButton = nullptr;
 
-  CategoriesHost& host_;
+  QWidget& owner_;
+  AppState& state_;
 };
 
 }  // namespace corvane

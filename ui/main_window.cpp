@@ -33,6 +33,7 @@
 #include "ui/reference_rules_qt.h"
 #include "ui/toolbar_button.h"
 #include "ui/twips.h"
+#include "ui/window_seams.h"
 
 namespace corvane {
 
@@ -142,13 +143,14 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
 
   CreateControls();
   CreateEditorControls();
-  CreateSearchControls();
+  search_ = new SearchFeatures(*this, *Frame2, services_);
+  search_->CreateControls();
   UseClassicFonts();
   SetTabOrder();
   NameMainWindowControls(*this);
   ConnectControls();
   ConnectEditor();
-  ConnectSearchControls();
+  search_->Connect();
   // The client area is laid out 7275 x 6525; the load sets the height it starts with.
   resize(TwipsToPixels(7275), TwipsToPixels(6525) + menuBar()->sizeHint().height());
 }
@@ -301,19 +303,15 @@ void MainWindow::SetTabOrder() {
                       ABDisplayNameFormat[0],
                       ABDisplayNameFormat[1],
                       DisplayName,
-                      ApplyNewData,
-                      SearchValue,
-                      SearchField,
-                      Logic,
-                      OmitChecked,
-                      SearchValueTwo,
-                      OverlayList};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-    if (order[i] && order[i + 1]) setTabOrder(order[i], order[i + 1]);
+                      ApplyNewData};
+  std::vector<QWidget*> chain(std::begin(order), std::end(order));
+  for (QWidget* control : search_->TabOrder()) chain.push_back(control);
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+    if (chain[i] && chain[i + 1]) setTabOrder(chain[i], chain[i + 1]);
   }
   // The layouts clip Frame2 and EmailType lies beyond the right edge: Tab only ever moves
   // among the controls the current layout shows.
-  new VisibleFocusChain(*this, std::vector<QWidget*>(std::begin(order), std::end(order)));
+  new VisibleFocusChain(*this, std::move(chain));
 }
 
 void MainWindow::Load() {
@@ -325,13 +323,7 @@ void MainWindow::Load() {
   setWindowTitle(ToQt(state.AppTitle));
   for (const char* type : {"Compuserve", "SMTP", "FAX", "MSN"}) AddSorted(EmailType, type);
   if (!LoadAllABs()) return;
-  LoadSearchFields();
-  SearchField->setCurrentIndex(-1);
-  SearchField->setEditText(QString());
-  LogicNormal();
-  Logic->setCurrentIndex(-1);
-  Logic->setEditText(QString());
-  SearchValue->clear();
+  search_->Load();
   if (ExistingABList->count() > 0) {
     SelectListEntry(0);
   } else {
@@ -375,23 +367,6 @@ bool MainWindow::LoadAllABs() {
   // converts only the entries it shows.
   ExistingABList->Names().Assign(std::move(names));
   return true;
-}
-
-void MainWindow::LoadSearchFields() {
-  SearchField->clear();
-  for (const SearchFieldEntry& entry : SearchFieldTable()) {
-    SearchField->addItem(ToQt(entry.text), entry.fieldNumber);
-  }
-}
-
-void MainWindow::LogicNormal() {
-  Logic->clear();
-  for (const std::string& text : ComparisonList()) Logic->addItem(ToQt(text));
-}
-
-void MainWindow::LogicMatches() {
-  Logic->clear();
-  for (const std::string& text : MatchList()) Logic->addItem(ToQt(text));
 }
 
 void MainWindow::RunCommand(int command) {
@@ -475,11 +450,7 @@ void MainWindow::ShowWizard(int16_t startPage) {
 }
 
 void MainWindow::RunModal(QDialog& window) {
-  if (services_.runModal) {
-    services_.runModal(window);
-  } else {
-    window.exec();
-  }
+  corvane::RunModal(services_, window);
 }
 
 QStringList MainWindow::ListedNames() const { return ExistingABList->Names().Texts(); }
@@ -496,11 +467,8 @@ void MainWindow::MirrorDescription(const QString& description) {
   DisplayName->setText(description);
 }
 
-void MainWindow::ShowMatchLogic(const QString& text) { ShowComboText(Logic, text); }
-
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {
-  const FocusReturn focusBack(*this);
-  return services_.messages.Show(this, ToQt(State().AppTitle), text, icon, buttons);
+  return ShowMessage(*this, services_, text, icon, buttons);
 }
 
 bool MainWindow::event(QEvent* event) {

@@ -18,6 +18,7 @@
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
 #include "ui/reference_list.h"
+#include "ui/search_features.h"
 #include "ui/tools_menu.h"
 #include "ui/window_services.h"
 
@@ -46,7 +47,7 @@ QPoint CentredPlace(const QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
-class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost, public ToolsHost {
+class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
   Q_OBJECT
 
  public:
@@ -69,9 +70,6 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // another program keeps the store locked; false once the user gave up and the program
   // ends.
   bool LoadAllABs();
-  void LoadSearchFields();
-  void LogicNormal();
-  void LogicMatches();
 
   // Layout states.
   void RecordBaseGeometry();
@@ -91,10 +89,8 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   void BrowseForPhonebook();
   void ApplyReference();
 
-  // Search features.
-  void FieldChoice();
-  void LogicChoice();
-  void OverlayChoice();
+  // The search features inside Frame2.
+  SearchFeatures& Search() { return *search_; }
 
   // Opens the wizard modally at page 0 (startPage -1) or page 5 (startPage 5).
   void ShowWizard(int16_t startPage);
@@ -115,13 +111,12 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   static double TopTwips(const QWidget* widget);
   static void SetTopTwips(QWidget* widget, double twips);
 
-  // WizardHost and CategoriesHost.
+  // WizardHost.
   QWidget& HostWindow() override { return *this; }
   QStringList ListedNames() const override;
   void AppendReference(const QString& name) override;
   void MirrorPath(const QString& path) override;
   void MirrorDescription(const QString& description) override;
-  void ShowMatchLogic(const QString& text) override;
   // ToolsHost. RunModal: the wizard, the Categories window and the report through the modal
   // seam of the services.
   int SelectedListRow() const override;
@@ -167,16 +162,7 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   QPushButton* ApplyNewData = nullptr;
 
   // ---- Search features, inside Frame2.
-  QLabel* Label10 = nullptr;
-  QLabel* Label7 = nullptr;
-  QLabel* Label9 = nullptr;
-  QLabel* Label8 = nullptr;
-  QComboBox* SearchField = nullptr;
-  QComboBox* Logic = nullptr;
-  QLineEdit* SearchValue = nullptr;
-  QLineEdit* SearchValueTwo = nullptr;
-  QComboBox* OverlayList = nullptr;
-  QCheckBox* OmitChecked = nullptr;
+  SearchFeatures* search_ = nullptr;
 
   void CreateControls();
   void ConnectControls();
@@ -197,27 +183,16 @@ class MainWindow : public QMainWindow, public WizardHost, public CategoriesHost,
   // classic non-client height instead.
   int MenuBarHeight() const;
 
-  // A caption inside Frame2.
-  QLabel* FrameLabel(const char* name, const char* caption, QRect place);
   void CreateEditorControls();
-  void CreateSearchControls();
   void SetTabOrder();
   void ConnectEditor();
-  void ConnectSearchControls();
 
   // Reference editor and search features.
   // A failed check of Apply: its message, then the focus on the field concerned.
   void RefuseEntry(const EntryProblem& problem);
-  // The SearchField value Apply stores: empty, or the field number of the shown entry.
-  std::string StoredSearchFieldText() const;
-  // The search value Apply stores; for "Overlay" a value picked or typed in OverlayList.
-  QString SearchValueToStore() const;
   // True while SelectListEntry changes the selection itself, so that the user-selection
   // handler does not load a second time.
   bool selectingListEntry_ = false;
-  // True once OverlayList's text is the user's since the last load: set by the overlay field
-  // choice and by typing into it. A load leaves the list as it was, old text included.
-  bool overlayTextChosen_ = false;
 
   WindowServices services_;
 

@@ -28,18 +28,8 @@ constexpr char kDescriptionPrompt[] = "Please Enter a Description.";
 
 }  // namespace
 
-QLabel* MainWindow::FrameLabel(const char* name, const char* caption, QRect place) {
-  auto* control = new QLabel(QString::fromLatin1(caption), Frame2);
-  control->setObjectName(QString::fromLatin1(name));
-  control->setGeometry(place);
-  // Top-aligned, so that a caption longer than its label is cut at the bottom, never at the
-  // top.
-  control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  return control;
-}
-
 void MainWindow::CreateEditorControls() {
-  Label6 = FrameLabel("Label6", "Location of the Referenced Nimbra32 Telephone Book",
+  Label6 = FrameLabel(*Frame2, "Label6", "Location of the Referenced Nimbra32 Telephone Book",
                       TwipsRect(180, 1920, 5865, 285));
   BrosweTB = new QPushButton(QStringLiteral("Browse"), Frame2);
   BrosweTB->setObjectName(QStringLiteral("BrosweTB"));
@@ -47,19 +37,19 @@ void MainWindow::CreateEditorControls() {
   TBPath = new QLineEdit(Frame2);
   TBPath->setObjectName(QStringLiteral("TBPath"));
   TBPath->setGeometry(TwipsRect(180, 2190, 6900, 315));
-  Label1 = FrameLabel("Label1", "Descriptive Reference to the Selected Nimbra32 Telephone Book",
+  Label1 = FrameLabel(*Frame2, "Label1", "Descriptive Reference to the Selected Nimbra32 Telephone Book",
                       TwipsRect(180, 2640, 5865, 285));
   DisplayName = new QLineEdit(Frame2);
   DisplayName->setObjectName(QStringLiteral("DisplayName"));
   DisplayName->setGeometry(TwipsRect(180, 2910, 6900, 315));
-  Label4 = FrameLabel("Label4", "Display Name As ...", TwipsRect(180, 3390, 1695, 195));
+  Label4 = FrameLabel(*Frame2, "Label4", "Display Name As ...", TwipsRect(180, 3390, 1695, 195));
   ABDisplayNameFormat[0] = new QRadioButton(QStringLiteral("Last, First"), Frame2);
   ABDisplayNameFormat[0]->setObjectName(QStringLiteral("ABDisplayNameFormat(0)"));
   ABDisplayNameFormat[0]->setGeometry(TwipsRect(150, 3660, 1005, 225));
   ABDisplayNameFormat[1] = new QRadioButton(QStringLiteral("First, Last"), Frame2);
   ABDisplayNameFormat[1]->setObjectName(QStringLiteral("ABDisplayNameFormat(1)"));
   ABDisplayNameFormat[1]->setGeometry(TwipsRect(1170, 3660, 1035, 225));
-  Label3 = FrameLabel("Label3", "Telephone Number Field (1-20) Containing Electronic Address ...",
+  Label3 = FrameLabel(*Frame2, "Label3", "Telephone Number Field (1-20) Containing Electronic Address ...",
                       TwipsRect(2340, 3480, 2355, 465));
   Label3->setWordWrap(true);
   eMailField = new QLineEdit(Frame2);
@@ -101,8 +91,7 @@ void MainWindow::LoadSelectedReference() {
   AppState& state = State();
 
   // The selection of the stored field below must not run the field choice.
-  state.SuppressFieldClick = true;
-  overlayTextChosen_ = false;
+  search_->BeginReferenceLoad();
   state.SelectedKey = FromQt(ExistingABList->text(row));
   const ReferenceSettings stored = services_.references.ReadReference(state.SelectedKey);
   // CurrentReference takes what the look-ups and Apply go on; the search values are shown.
@@ -113,37 +102,7 @@ void MainWindow::LoadSelectedReference() {
   current.Path = stored.Path;
   current.DisplayNameFormat = stored.DisplayNameFormat;
 
-  // A stored number that names no field shows as no field at all.
-  int fieldRow = -1;
-  if (const std::optional<std::size_t> entryIndex = FindSearchField(stored.SearchField)) {
-    const SearchFieldEntry& field = SearchFieldTable()[*entryIndex];
-    fieldRow = SearchField->findData(field.fieldNumber);
-    if (fieldRow < 0) {
-      fieldRow = SearchField->findText(ToQt(field.text), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    }
-  }
-  SearchField->setCurrentIndex(fieldRow);
-  if (fieldRow < 0) SearchField->setEditText(QString());
-
-  SearchValue->setText(ToQt(stored.SearchValue));
-
-  SearchValueTwo->hide();
-  if (const std::optional<LogicDisplay> display = LogicDisplayFor(stored.SearchLogic)) {
-    if (display->matchList) {
-      LogicMatches();
-    } else {
-      LogicNormal();
-    }
-    ShowComboText(Logic, ToQt(display->displayText));
-    if (LogicUsesUpperValue(stored.SearchLogic)) {
-      SearchValueTwo->show();
-      SearchValueTwo->setText(ToQt(stored.SearchValueTwo));
-    }
-  } else {
-    ShowComboText(Logic, ToQt(stored.SearchLogic));
-  }
-
-  OmitChecked->setChecked(stored.OmitBlankAddresses == "Y");
+  search_->ShowStored(stored);
   DisplayName->setText(ToQt(state.SelectedKey));
   TBPath->setText(ToQt(current.Path));
   ShowComboText(EmailType, ToQt(current.EmailType));
@@ -176,11 +135,7 @@ void MainWindow::NewReferenceInPanel() {
   ShowComboText(EmailType, QString());
   eMailField->clear();
   ABDisplayNameFormat[0]->setChecked(true);
-  SearchField->setCurrentIndex(-1);
-  SearchField->setEditText(QString());
-  SearchValue->clear();
-  Logic->setCurrentIndex(-1);
-  Logic->setEditText(QString());
+  search_->ClearForNewReference();
 
   // No other reference may be loaded over the typed one until Apply or Cancel.
   ExistingABList->setEnabled(false);
@@ -198,34 +153,6 @@ void MainWindow::BrowseForPhonebook() {
   if (chosen) TBPath->setText(*chosen);
 }
 
-std::string MainWindow::StoredSearchFieldText() const {
-  const QString shown = SearchField->currentText();
-  if (shown.isEmpty()) return {};
-  // The entry whose text is shown; a text typed over an entry names none of them, and the
-  // reference is then stored without a filter field rather than with a field not shown.
-  const int row = SearchField->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (row < 0) return {};
-  bool numbered = false;
-  const int number = SearchField->itemData(row).toInt(&numbered);
-  if (numbered) return StoredSearchField(number);
-  const std::string text = FromQt(shown);
-  for (const SearchFieldEntry& entry : SearchFieldTable()) {
-    if (entry.text == text) return StoredSearchField(entry.fieldNumber);
-  }
-  return {};
-}
-
-QString MainWindow::SearchValueToStore() const {
-  // A loaded "Overlay" reference shows its value in SearchValue while OverlayList may still
-  // show an older text; only a value picked or typed since the load replaces it.
-  if (overlayTextChosen_ && !OverlayList->isHidden() &&
-      SearchField->currentText() == QString::fromLatin1(kOverlayFieldText)) {
-    const QString overlay = OverlayList->currentText();
-    if (!overlay.isEmpty() && overlay != QString::fromLatin1(kOverlayPrompt)) return overlay;
-  }
-  return SearchValue->text();
-}
-
 void MainWindow::RefuseEntry(const EntryProblem& problem) {
   Message(ToQt(problem.message), MessageIcon::Critical);
   switch (problem.field) {
@@ -237,11 +164,11 @@ void MainWindow::RefuseEntry(const EntryProblem& problem) {
       break;
     case EntryField::SearchField:
       // The Tab moves on to Logic, the field that is missing, once this handler returns.
-      SearchField->setFocus();
+      search_->FocusSearchField();
       services_.keys.QueueTab(this);
       break;
     case EntryField::SearchValueTwo:
-      SearchValueTwo->setFocus();
+      search_->FocusSearchValueTwo();
       break;
     case EntryField::EmailField:
       eMailField->setFocus();
@@ -256,9 +183,9 @@ void MainWindow::ApplyReference() {
   entries.path = FromQt(TBPath->text());
   entries.emailField = FromQt(eMailField->text());
   entries.firstLast = ABDisplayNameFormat[1]->isChecked();
-  entries.searchField = FromQt(SearchField->currentText());
-  entries.logic = FromQt(Logic->currentText());
-  entries.searchValueTwo = FromQt(SearchValueTwo->text());
+  entries.searchField = FromQt(search_->SearchFieldText());
+  entries.logic = FromQt(search_->LogicText());
+  entries.searchValueTwo = FromQt(search_->SearchValueTwoText());
 
   state.CurrentReference.DisplayName = entries.name;
   // The checks run in their order and the first failing one stops Apply; all but the
@@ -299,11 +226,11 @@ void MainWindow::ApplyReference() {
   }
   const bool newReference = existingRow < 0;
 
-  values.SearchField = StoredSearchFieldText();
-  values.SearchValue = FromQt(SearchValueToStore());
-  values.SearchLogic = LogicCodeFor(FromQt(Logic->currentText()));
-  values.SearchValueTwo = FromQt(SearchValueTwo->text());
-  values.OmitBlankAddresses = OmitChecked->isChecked() ? "Y" : "N";
+  values.SearchField = search_->StoredSearchFieldText();
+  values.SearchValue = FromQt(search_->SearchValueToStore());
+  values.SearchLogic = LogicCodeFor(FromQt(search_->LogicText()));
+  values.SearchValueTwo = FromQt(search_->SearchValueTwoText());
+  values.OmitBlankAddresses = search_->OmitsBlankAddresses() ? "Y" : "N";
 
   try {
     services_.references.WriteEditorReference(values);

@@ -337,8 +337,8 @@ void MainWindow::ExpandForAdvanced() {
   TakeKeyboardBack(*this);
   SettleGeometry();
   state.AdvancedExpanded = true;
-  SetTopTwips(CancelNew, TopTwips(Logic) + 900);
-  SetTopTwips(ApplyNewData, TopTwips(Logic) + 900);
+  SetTopTwips(CancelNew, search_->LogicTopTwips() + 900);
+  SetTopTwips(ApplyNewData, search_->LogicTopTwips() + 900);
 }
 
 void MainWindow::CollapseLayout() {

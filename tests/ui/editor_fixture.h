@@ -83,8 +83,8 @@ class EditorTest : public ::testing::Test {
     main = std::make_unique<MainWindow>(services.Services());
     services.state.Loading = true;
     main->RecordBaseGeometry();
-    main->LoadSearchFields();
-    main->LogicNormal();
+    main->Search().LoadSearchFields();
+    main->Search().LogicNormal();
     services.state.Loading = false;
     ShowAndActivate();
   }

@@ -111,7 +111,7 @@ TEST_P(LoadShows, StoredValuesInTheFields) {
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), c.logic);
   EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->isVisible(), c.upperShown);
   if (c.upperShown) EXPECT_EQ(Control<QLineEdit>(*main, "SearchValueTwo")->text(), c.upper);
-  EXPECT_TRUE(services.state.SuppressFieldClick);
+  EXPECT_TRUE(main->Search().IsFieldClickSuppressed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, LoadShows, ::testing::ValuesIn(kLoadCases),
@@ -228,7 +228,7 @@ TEST_F(EditorTest, FieldChosenWithArrowKeysAfterALoadChangesOnlyTheField) {
   // Once the list has been opened every choice is the user's own.
   Control<QComboBox>(*main, "SearchField")->showPopup();
   Control<QComboBox>(*main, "SearchField")->hidePopup();
-  EXPECT_FALSE(services.state.SuppressFieldClick);
+  EXPECT_FALSE(main->Search().IsFieldClickSuppressed());
   QTest::keyClick(Control<QComboBox>(*main, "SearchField"), Qt::Key_Down);
   EXPECT_EQ(Control<QComboBox>(*main, "SearchField")->currentText(), "pZip");
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "Choose -->");

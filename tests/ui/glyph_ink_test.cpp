@@ -217,8 +217,8 @@ class GlyphInkTest : public EditorTest {
     main = std::make_unique<MainWindow>(services.Services());
     services.state.Loading = true;
     main->RecordBaseGeometry();
-    main->LoadSearchFields();
-    main->LogicNormal();
+    main->Search().LoadSearchFields();
+    main->Search().LogicNormal();
     services.state.Loading = false;
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));

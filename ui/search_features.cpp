@@ -1,4 +1,4 @@
-// The search features inside Frame2: the field, logic and overlay choices.
+#include "ui/search_features.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -14,17 +14,20 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "criteria/search_criteria.h"
 #include "phonebook/category_names.h"
 #include "phonebook/overlay_walk.h"
+#include "store/reference_store.h"
 #include "platform/qt/text_codec.h"
 #include "ui/accessible_names.h"
 #include "ui/categories_window.h"
 #include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
-#include "ui/main_window.h"
+#include "ui/window_seams.h"
+#include "ui/window_services.h"
 #include "ui/twips.h"
 
 namespace corvane {
@@ -180,35 +183,47 @@ void KeepTextToList(QComboBox* combo) {
 
 }  // namespace
 
-void MainWindow::CreateSearchControls() {
-  Label10 = FrameLabel("Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
+QLabel* FrameLabel(QGroupBox& frame, const char* name, const char* caption, QRect place) {
+  auto* control = new QLabel(QString::fromLatin1(caption), &frame);
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(place);
+  // Cut at the bottom, never at the top.
+  control->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return control;
+}
+
+SearchFeatures::SearchFeatures(QWidget& window, QGroupBox& frame, WindowServices& services)
+    : QObject(&frame), window_(window), frame_(frame), services_(services) {}
+
+void SearchFeatures::CreateControls() {
+  Label10 = FrameLabel(frame_, "Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
                        TwipsRect(1380, 4140, 4335, 285));
-  Label7 = FrameLabel("Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
-  Label9 = FrameLabel("Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
-  Label8 = FrameLabel("Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
+  Label7 = FrameLabel(frame_, "Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
+  Label9 = FrameLabel(frame_, "Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));
+  Label8 = FrameLabel(frame_, "Label8", "Search Value", TwipsRect(4140, 4470, 2925, 225));
   // None of these combo boxes completes what is typed (see MakeEditable).
   QCompleter passing;
   passing.setCompletionMode(QCompleter::InlineCompletion);
-  auto* field = new FieldComboBox(Frame2, [this] { State().SuppressFieldClick = false; });
+  auto* field = new FieldComboBox(&frame_, [this] { SuppressFieldClick = false; });
   SearchField = field;
   SearchField->setObjectName(QStringLiteral("SearchField"));
   field->MakeEditable(&passing);
   SearchField->setGeometry(TwipsRect(180, 4680, 2025, 315));
   KeepTextToList(SearchField);
-  auto* logic = new ClosedListComboBox(Frame2);
+  auto* logic = new ClosedListComboBox(&frame_);
   Logic = logic;
   Logic->setObjectName(QStringLiteral("Logic"));
   logic->MakeEditable(&passing);
   Logic->setGeometry(TwipsRect(2460, 4665, 1395, 315));
   KeepTextToList(Logic);
-  SearchValue = new QLineEdit(Frame2);
+  SearchValue = new QLineEdit(&frame_);
   SearchValue->setObjectName(QStringLiteral("SearchValue"));
   SearchValue->setGeometry(TwipsRect(4140, 4665, 2925, 315));
-  SearchValueTwo = new QLineEdit(Frame2);
+  SearchValueTwo = new QLineEdit(&frame_);
   SearchValueTwo->setObjectName(QStringLiteral("SearchValueTwo"));
   SearchValueTwo->setGeometry(TwipsRect(4140, 5040, 2925, 315));
   SearchValueTwo->hide();
-  auto* overlay = new ClosedListComboBox(Frame2);
+  auto* overlay = new ClosedListComboBox(&frame_);
   OverlayList = overlay;
   OverlayList->setObjectName(QStringLiteral("OverlayList"));
   // A typed value stays as typed; completing it from the list would pick a value unasked.
@@ -217,12 +232,12 @@ void MainWindow::CreateSearchControls() {
   OverlayList->setGeometry(TwipsRect(4620, 4665, 2925, 315));
   OverlayList->hide();
   OmitChecked =
-      new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), Frame2);
+      new QCheckBox(QStringLiteral("Omit Entries where the Electronic Address is blank."), &frame_);
   OmitChecked->setObjectName(QStringLiteral("OmitChecked"));
   OmitChecked->setGeometry(TwipsRect(180, 5580, 4065, 225));
 }
 
-void MainWindow::ConnectSearchControls() {
+void SearchFeatures::Connect() {
   // activated, not currentIndexChanged: the user's choices only, never the load's own
   // selection of the stored entry.
   connect(SearchField, &QComboBox::activated, this, [this] { FieldChoice(); });
@@ -232,9 +247,40 @@ void MainWindow::ConnectSearchControls() {
           [this] { overlayTextChosen_ = true; });
 }
 
-void MainWindow::FieldChoice() {
-  AppState& state = State();
-  if (state.SuppressFieldClick) return;
+std::vector<QWidget*> SearchFeatures::TabOrder() const {
+  return {SearchValue, SearchField, Logic, OmitChecked, SearchValueTwo, OverlayList};
+}
+
+void SearchFeatures::Load() {
+  LoadSearchFields();
+  SearchField->setCurrentIndex(-1);
+  SearchField->setEditText(QString());
+  LogicNormal();
+  Logic->setCurrentIndex(-1);
+  Logic->setEditText(QString());
+  SearchValue->clear();
+}
+
+void SearchFeatures::LoadSearchFields() {
+  SearchField->clear();
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    SearchField->addItem(ToQt(entry.text), entry.fieldNumber);
+  }
+}
+
+void SearchFeatures::LogicNormal() {
+  Logic->clear();
+  for (const std::string& text : ComparisonList()) Logic->addItem(ToQt(text));
+}
+
+void SearchFeatures::LogicMatches() {
+  Logic->clear();
+  for (const std::string& text : MatchList()) Logic->addItem(ToQt(text));
+}
+
+void SearchFeatures::FieldChoice() {
+  AppState& state = services_.state;
+  if (SuppressFieldClick) return;
 
   OverlayList->hide();
   SearchValue->show();
@@ -247,16 +293,18 @@ void MainWindow::FieldChoice() {
     // The names of the reference loaded last, not of a path typed but not yet applied.
     const std::array<std::string, kCategoryNameCount> names =
         ReadCategoryNames(state.CurrentReference.Path);
-    Categories window(*this);
+    Categories window(window_, state);
+    connect(&window, &Categories::matchLogicChosen, this,
+            [this](const QString& text) { ShowMatchLogic(text); });
     window.NameCategories(names);
     LogicMatches();
     Logic->setCurrentIndex(-1);
     Logic->setEditText(QString());
     SearchValue->clear();
     {
-      const FocusReturn focusBack(*this);
+      const FocusReturn focusBack(window_);
       TakeKeyboardBack(window);
-      RunModal(window);
+      RunModal(services_, window);
     }
     SearchValue->setText(ToQt(state.CategoryFlags));
     return;
@@ -295,10 +343,10 @@ void MainWindow::FieldChoice() {
   LogicNormal();
   ShowComboText(Logic, QString::fromLatin1(kChoosePrompt));
   // Acts once this handler has returned, moving the focus on from SearchField to Logic.
-  services_.keys.QueueTab(this);
+  services_.keys.QueueTab(&window_);
 }
 
-void MainWindow::LogicChoice() {
+void SearchFeatures::LogicChoice() {
   if (!SearchValue->isHidden()) SearchValue->setFocus();
   if (Logic->currentText() == QString::fromLatin1(kBetween)) {
     SearchValueTwo->show();
@@ -307,13 +355,100 @@ void MainWindow::LogicChoice() {
     SearchValueTwo->hide();
     Label8->setText(QStringLiteral("Search Value"));
   }
-  NameSearchValues(*this);
+  NameSearchValues(window_);
 }
 
-void MainWindow::OverlayChoice() {
+void SearchFeatures::OverlayChoice() {
   SearchValue->setText(OverlayList->currentText());
   OverlayList->hide();
   SearchValue->show();
 }
+
+void SearchFeatures::ShowMatchLogic(const QString& text) { ShowComboText(Logic, text); }
+
+void SearchFeatures::BeginReferenceLoad() {
+  SuppressFieldClick = true;
+  overlayTextChosen_ = false;
+}
+
+void SearchFeatures::ShowStored(const ReferenceSettings& stored) {
+  // A stored number that names no field shows as no field at all.
+  int fieldRow = -1;
+  if (const std::optional<std::size_t> entryIndex = FindSearchField(stored.SearchField)) {
+    const SearchFieldEntry& field = SearchFieldTable()[*entryIndex];
+    fieldRow = SearchField->findData(field.fieldNumber);
+    if (fieldRow < 0) {
+      fieldRow = SearchField->findText(ToQt(field.text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    }
+  }
+  SearchField->setCurrentIndex(fieldRow);
+  if (fieldRow < 0) SearchField->setEditText(QString());
+
+  SearchValue->setText(ToQt(stored.SearchValue));
+
+  SearchValueTwo->hide();
+  if (const std::optional<LogicDisplay> display = LogicDisplayFor(stored.SearchLogic)) {
+    if (display->matchList) {
+      LogicMatches();
+    } else {
+      LogicNormal();
+    }
+    ShowComboText(Logic, ToQt(display->displayText));
+    if (LogicUsesUpperValue(stored.SearchLogic)) {
+      SearchValueTwo->show();
+      SearchValueTwo->setText(ToQt(stored.SearchValueTwo));
+    }
+  } else {
+    ShowComboText(Logic, ToQt(stored.SearchLogic));
+  }
+
+  OmitChecked->setChecked(stored.OmitBlankAddresses == "Y");
+}
+
+void SearchFeatures::ClearForNewReference() {
+  SearchField->setCurrentIndex(-1);
+  SearchField->setEditText(QString());
+  SearchValue->clear();
+  Logic->setCurrentIndex(-1);
+  Logic->setEditText(QString());
+}
+
+QString SearchFeatures::SearchFieldText() const { return SearchField->currentText(); }
+QString SearchFeatures::LogicText() const { return Logic->currentText(); }
+QString SearchFeatures::SearchValueTwoText() const { return SearchValueTwo->text(); }
+bool SearchFeatures::OmitsBlankAddresses() const { return OmitChecked->isChecked(); }
+
+std::string SearchFeatures::StoredSearchFieldText() const {
+  const QString shown = SearchField->currentText();
+  if (shown.isEmpty()) return {};
+  // The entry whose text is shown; a text typed over an entry names none of them, and the
+  // reference is then stored without a filter field rather than with a field not shown.
+  const int row = SearchField->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (row < 0) return {};
+  bool numbered = false;
+  const int number = SearchField->itemData(row).toInt(&numbered);
+  if (numbered) return StoredSearchField(number);
+  const std::string text = FromQt(shown);
+  for (const SearchFieldEntry& entry : SearchFieldTable()) {
+    if (entry.text == text) return StoredSearchField(entry.fieldNumber);
+  }
+  return {};
+}
+
+QString SearchFeatures::SearchValueToStore() const {
+  // A loaded "Overlay" reference shows its value in SearchValue while OverlayList may still
+  // show an older text; only a value picked or typed since the load replaces it.
+  if (overlayTextChosen_ && !OverlayList->isHidden() &&
+      SearchField->currentText() == QString::fromLatin1(kOverlayFieldText)) {
+    const QString overlay = OverlayList->currentText();
+    if (!overlay.isEmpty() && overlay != QString::fromLatin1(kOverlayPrompt)) return overlay;
+  }
+  return SearchValue->text();
+}
+
+void SearchFeatures::FocusSearchField() { SearchField->setFocus(); }
+void SearchFeatures::FocusSearchValueTwo() { SearchValueTwo->setFocus(); }
+
+double SearchFeatures::LogicTopTwips() const { return PixelsToTwips(Logic->y()); }
 
 }  // namespace corvane
