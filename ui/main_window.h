@@ -182,6 +182,8 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
   // Height of Qt's own menu bar, which the layouts' heights do not count: they count the
   // classic non-client height instead.
   int MenuBarHeight() const;
+  // The tallest the window may be for its frame to fit the screen's work area.
+  int TallestFittingHeight() const;
 
   void CreateEditorControls();
   void SetTabOrder();

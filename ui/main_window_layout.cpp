@@ -68,7 +68,13 @@ QPoint CentredPlace(const QWidget& window) {
   const double left = (PixelsToTwips(area.width()) - width) / 2;
   const double top = (PixelsToTwips(area.height()) - height) / 2;
   // A window's position is that of its frame's top left.
-  return QPoint(area.x() + TwipsToPixels(left), area.y() + TwipsToPixels(top));
+  QPoint place(area.x() + TwipsToPixels(left), area.y() + TwipsToPixels(top));
+  // A window as tall as the screen allows keeps its whole frame on the screen: centred by
+  // the classic non-client height, its real frame could reach past the bottom.
+  const QRect work = screen->availableGeometry();
+  const int lowest = work.y() + work.height() - window.frameGeometry().height();
+  place.setY(std::max(work.y(), std::min(place.y(), lowest)));
+  return place;
 }
 
 int MainWindow::MenuBarHeight() const {
@@ -81,12 +87,25 @@ int MainWindow::MenuBarHeight() const {
   return std::clamp(height, bar->minimumSizeHint().height(), bar->maximumHeight());
 }
 
+int MainWindow::TallestFittingHeight() const {
+  const QScreen* screen = this->screen();
+  if (!screen) return QWIDGETSIZE_MAX;
+  // The decoration as the window system last framed the window; before it ever did, the
+  // classic title bar and borders.
+  int decoration = frameGeometry().height() - height();
+  if (decoration <= 0) decoration = TwipsToPixels(kNonClientTwips) - MenuBarHeight();
+  return screen->availableGeometry().height() - decoration;
+}
+
 double MainWindow::WindowHeightTwips() const {
   return PixelsToTwips(height() - MenuBarHeight()) + kNonClientTwips;
 }
 double MainWindow::WindowWidthTwips() const { return PixelsToTwips(width()); }
 void MainWindow::SetWindowHeightTwips(double twips) {
-  ApplyOwnSize(QSize(width(), TwipsToPixels(twips - kNonClientTwips) + MenuBarHeight()));
+  // A layout taller than the screen is shown cut at the screen's height: asked for whole, the
+  // window manager would make it fit, and its size would be taken for a user's resize.
+  const int height = TwipsToPixels(twips - kNonClientTwips) + MenuBarHeight();
+  ApplyOwnSize(QSize(width(), std::min(height, TallestFittingHeight())));
 }
 void MainWindow::SetWindowWidthTwips(double twips) {
   ApplyOwnSize(QSize(TwipsToPixels(twips), height()));

@@ -155,6 +155,7 @@ void CorvaneProgram::Start() {
   environment.push_back(std::string("QT_LOGGING_RULES=") +
                         (rules ? rules : "corvane.geometry.debug=true") +
                         ";corvane.focus.debug=true");
+  environment.insert(environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
   pid_ = Spawn({BinaryFolder() + "/corvane"}, environment, home_ + "/corvane.log");
 }
 

@@ -32,6 +32,8 @@ class CorvaneProgram {
   std::string PhonebookPath() const { return phonebookFolder_ + "/~phone.isd"; }
   // Puts the mail control panel's file into the Windows system folder.
   void InstallControlPanelFile();
+  // Before Start: a variable of the program's environment, as NAME=VALUE.
+  void AddEnvironment(const std::string& entry) { extraEnvironment_.push_back(entry); }
 
   void Start();
   bool Running();
@@ -67,6 +69,7 @@ class CorvaneProgram {
   std::string home_;
   std::string phonebookFolder_;
   pid_t pid_ = -1;
+  std::vector<std::string> extraEnvironment_;
 };
 
 }  // namespace corvane::desktop

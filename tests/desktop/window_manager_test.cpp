@@ -84,6 +84,42 @@ TEST_F(WindowManagerTest, TheMenusAdvancedFilteringAfterUserResizesGrowsThroughE
   }
 }
 
+// At twice the pixels, a 1024 x 768 screen holds the Advanced layout's window (7160 twips
+// high, 955 px) only in part: the window is as tall as the screen allows, its frame on the
+// screen, and it stays so; a drag of its border is still a user's resize.
+TEST_F(WindowManagerTest, ALayoutTallerThanTheScreenStandsCutAtTheScreenAndADragSnapsBack) {
+  program->AddEnvironment("QT_SCALE_FACTOR=2");
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  const Rect collapsed = desktop.ClientRect(main);
+  const Rect collapsedFrame = desktop.FrameRect(main);
+  const Rect screen = desktop.Screen();
+  ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == main; }));
+
+  // "&Advanced Filtering" of the File menu (Ctrl+F): through Editing, which fits, to Advanced.
+  ActAndSettle(main, [&] { desktop.Chord("Control_L", "f"); });
+  WaitSettled(main);
+  Shot("advanced");
+  const Rect frame = desktop.FrameRect(main);
+  EXPECT_GE(frame.y, screen.y) << frame;
+  EXPECT_LE(frame.Bottom(), screen.Bottom()) << frame;
+  EXPECT_GE(frame.height, screen.height - 2) << frame << ": not as tall as the screen allows";
+  EXPECT_EQ(desktop.ClientRect(main).width, collapsed.width);
+  EXPECT_TRUE(DrawnToTheBottom(main));
+  if (HasFailure()) return;
+
+  DragBottomBorder(main, -80);
+  WaitSettled(main);
+  Shot("after-drag");
+  const Rect client = desktop.ClientRect(main);
+  EXPECT_EQ(client.height, collapsed.height) << client;
+  EXPECT_EQ(client.width, collapsed.width) << client;
+  // Back where it started, centred as the program reckons it.
+  const Rect back = desktop.FrameRect(main);
+  EXPECT_NEAR(back.x, collapsedFrame.x, 2) << back;
+  EXPECT_NEAR(back.y, collapsedFrame.y, 2) << back;
+}
+
 TEST_F(WindowManagerTest, AMaximizeEndsLikeAnyUserResize) {
   const Window main = StartCollapsed();
   ASSERT_NE(main, None);

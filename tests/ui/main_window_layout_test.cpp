@@ -195,6 +195,40 @@ TEST_F(LayoutTest, ALateReportOfTheSizeTheProgramSetLeavesTheLayout) {
   }
 }
 
+// A screen that cannot hold the Advanced layout (1024 x 768 at 192 dpi): the window is as
+// tall as the screen's work area allows, its frame on the screen, and stays in the layout
+// however the window system answers; Frame2 keeps the layout's height and is cut. A user's
+// resize still snaps back.
+TEST_F(LayoutTest, ALayoutTallerThanTheScreenStandsCutAtTheScreen) {
+  const QRect work = window->screen()->availableGeometry();
+  const int decoration = window->frameGeometry().height() - window->height();
+  const int menuBar = window->height() - FormHeight();
+  if (TwipsToPixels(7233.84 - 690) + menuBar + decoration <= work.height()) {
+    GTEST_SKIP() << "the screen " << work.height() << " px high holds the Advanced layout";
+  }
+  const std::function<void(LayoutTest&)> ways[] = {[](LayoutTest& t) { t.Button(3)->click(); },
+                                                   [](LayoutTest& t) { t.MenuAdvanced(); }};
+  for (const auto& into : ways) {
+    Control<QPushButton>(*window, "CancelNew")->click();
+    ExpectCollapsed();
+    into(*this);
+    // The window system's answers and the settling.
+    QTest::qWait(2500);
+    EXPECT_TRUE(State().AdvancedExpanded);
+    EXPECT_TRUE(State().EditExpanded);
+    EXPECT_GT(FrameHeight(), TwipsToPixels(5800));
+    EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(5565));
+    const QRect frame = window->frameGeometry();
+    EXPECT_GE(frame.top(), work.top()) << frame.height();
+    EXPECT_LE(frame.bottom(), work.bottom()) << frame.top() << " + " << frame.height();
+    EXPECT_GE(frame.height(), work.height() - 1) << "not as tall as the screen allows";
+    EXPECT_EQ(window->width(), TwipsToPixels(7275));
+
+    UserResize(window->width(), WindowHeight() - 20);
+    ExpectCollapsed();
+  }
+}
+
 TEST_F(LayoutTest, MinimizingChangesNothingAndRestoringSnapsBackUnlessAFlagIsPending) {
   for (const bool pending : {false, true}) {
     SCOPED_TRACE(pending ? "flag pending" : "no flag");
