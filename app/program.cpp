@@ -16,6 +16,49 @@
 #include "ui/main_window.h"
 
 namespace corvane {
+namespace {
+
+class ServiceFileRegistration : public ProviderRegistration {
+ public:
+  void RegisterProviderService() override { corvane::RegisterProviderService(); }
+};
+
+class ProgramEndCall : public ProgramEnd {
+ public:
+  explicit ProgramEndCall(std::function<void()> end) : end_(std::move(end)) {}
+  void EndProgram() override {
+    if (end_) end_();
+  }
+
+ private:
+  std::function<void()> end_;
+};
+
+class ExecModals : public ModalRunner {
+ public:
+  void Run(QDialog& window) override { window.exec(); }
+};
+
+// The reference check over the program's store and phonebook library, the platform's INI
+// routines and the system directory as they are at the time of the check.
+class ReportChecker : public ReferenceChecker {
+ public:
+  ReportChecker(const ReferenceStore& references, IsamLibrary& isam, std::string accessText)
+      : references_(references), isam_(isam), accessText_(std::move(accessText)) {}
+  std::string CheckReference(const std::string& name) override {
+    std::unique_ptr<IniFiles> ini = NativeIniFiles();
+    const ReportSources sources{references_, isam_, DescribeIsamLibrary(),
+                                accessText_, *ini,  SystemDirectory()};
+    return ReportText(corvane::CheckReference(sources, name));
+  }
+
+ private:
+  const ReferenceStore& references_;
+  IsamLibrary& isam_;
+  std::string accessText_;
+};
+
+}  // namespace
 
 ListingAhead::ListingAhead(const SettingsStore& settings) : reader_(settings.OpenReaderAhead()) {
   if (reader_) thread_ = std::thread([this] { Run(); });
@@ -60,25 +103,24 @@ int RunProgram(QApplication& app, SettingsStore& settings, ListingAhead& ahead,
   std::unique_ptr<IsamLibrary> isam = LoadIsamLibrary();
   // The phonebook library's access text is a setting of its own, never part of the program.
   const std::string accessText = references.ReadPhonebookAccess();
+  ServiceFileRegistration registration;
+  ProgramEndCall end(std::move(endProgram));
+  ExecModals modals;
+  ReportChecker checker(references, *isam, accessText);
 
-  WindowServices services{state,
-                          references,
-                          messages,
-                          fileDialogs,
-                          keys,
-                          *programs,
-                          *isam,
-                          accessText,
-                          [] { RegisterProviderService(); },
-                          std::move(endProgram),
-                          [](QDialog& window) { window.exec(); },
-                          [&](const std::string& name) {
-                            std::unique_ptr<IniFiles> ini = NativeIniFiles();
-                            const ReportSources sources{references, *isam, DescribeIsamLibrary(),
-                                                        accessText, *ini,  SystemDirectory()};
-                            return ReportText(CheckReference(sources, name));
-                          },
-                          [&] { return ahead.Take(); }};
+  WindowServices services{.state = state,
+                          .references = references,
+                          .messages = messages,
+                          .fileDialogs = fileDialogs,
+                          .keys = keys,
+                          .programs = *programs,
+                          .isam = *isam,
+                          .isamAccessText = accessText,
+                          .registration = &registration,
+                          .programEnd = &end,
+                          .modals = &modals,
+                          .checker = &checker,
+                          .listedAhead = &ahead};
   LogFocusChanges(app);
   MainWindow window(services);
   if (windowCreated) windowCreated(window);

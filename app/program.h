@@ -12,6 +12,7 @@
 
 #include "platform/settings_store.h"
 #include "ui/reference_list.h"
+#include "ui/window_services.h"
 
 namespace corvane {
 
@@ -25,15 +26,15 @@ void PrepareApplication(QApplication& app);
 // longest read of the start, and it is made while Qt starts and the window is built. A store
 // that is locked or fails to list leaves the listing to the load, which lists, waits and
 // reports as it always does.
-class ListingAhead {
+class ListingAhead : public PreparedListing {
  public:
   explicit ListingAhead(const SettingsStore& settings);
-  ~ListingAhead();
+  ~ListingAhead() override;
   ListingAhead(const ListingAhead&) = delete;
   ListingAhead& operator=(const ListingAhead&) = delete;
 
   // Once: the names, when they were listed whole; nothing otherwise, and every time after.
-  std::optional<ReferenceNames::Listing> Take();
+  std::optional<ReferenceNames::Listing> Take() override;
 
  private:
   void Run();

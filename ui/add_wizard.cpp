@@ -446,9 +446,9 @@ void AddWizard::Cancel() {
   WritePreference();
   if (host_.ListedNames().isEmpty()) {
     // Nothing to go back to: the program ends here, without the ordinary close. Should
-    // endProgram return (a test's does), the modal loop still ends, unloading nothing, so
+    // the end return (a test's does), the modal loop still ends, unloading nothing, so
     // that the opener gets back control and can see the program is ending.
-    Services().endProgram();
+    Services().programEnd->EndProgram();
     QDialog::done(QDialog::Rejected);
     return;
   }

@@ -133,13 +133,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   setWindowIcon(PictureIcon(QStringLiteral(":/corvane/app/corvane.svg"), WindowIconPixels()));
 
-  // The wizard's Cancel on an empty list ends the program through this; where it returns
-  // (a test's), the load must know not to go on.
-  std::function<void()> endProgram = std::move(services_.endProgram);
-  services_.endProgram = [this, endProgram] {
-    programEnded_ = true;
-    if (endProgram) endProgram();
-  };
+  services_.programEnd = &markedProgramEnd_;
 
   CreateControls();
   CreateEditorControls();
@@ -339,7 +333,7 @@ bool MainWindow::LoadAllABs() {
   // the store's, and an empty one would start the first-run wizard.
   ReferenceNames::Listing names;
   std::optional<ReferenceNames::Listing> ahead;
-  if (services_.listedAhead) ahead = services_.listedAhead();
+  if (services_.listedAhead) ahead = services_.listedAhead->Take();
   if (ahead) {
     ExistingABList->Names().Assign(std::move(*ahead));
     return true;
@@ -358,7 +352,7 @@ bool MainWindow::LoadAllABs() {
                         MessageButtons::YesNo) == MessageAnswer::Yes
               : (Message(text, MessageIcon::Critical), false);
       if (!again) {
-        services_.endProgram();
+        services_.programEnd->EndProgram();
         return false;
       }
     }
@@ -449,9 +443,7 @@ void MainWindow::ShowWizard(int16_t startPage) {
   RunModal(wizard);
 }
 
-void MainWindow::RunModal(QDialog& window) {
-  corvane::RunModal(services_, window);
-}
+void MainWindow::RunModal(QDialog& window) { corvane::RunModal(services_, window); }
 
 QStringList MainWindow::ListedNames() const { return ExistingABList->Names().Texts(); }
 
@@ -481,7 +473,7 @@ bool MainWindow::event(QEvent* event) {
         activatedBefore_ = true;
         activationFromOwnWindow_ = false;
         try {
-          if (services_.registerProviderService) services_.registerProviderService();
+          if (services_.registration) services_.registration->RegisterProviderService();
         } catch (const std::exception& error) {
           if (!registrationFaultShown_) {
             registrationFaultShown_ = true;

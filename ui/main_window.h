@@ -59,8 +59,8 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
 
   // The load, once, before the window is first shown (the first-run wizard opens from it).
   void Load();
-  // True once endProgram has been asked for (the first-run wizard cancelled); the load has
-  // stopped and the window must not be shown.
+  // True once the program's end has been asked for (the first-run wizard cancelled); the
+  // load has stopped and the window must not be shown.
   bool ProgramEnded() const { return programEnded_; }
 
   // Commands and the reference list.
@@ -199,6 +199,22 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
   WindowServices services_;
 
   bool programEnded_ = false;
+  // The wizard's Cancel on an empty list ends the program through the services' end, which
+  // this takes the place of: where the end returns (a test's), the load must know not to go
+  // on.
+  class MarkedProgramEnd : public ProgramEnd {
+   public:
+    MarkedProgramEnd(bool& ended, ProgramEnd* end) : ended_(ended), end_(end) {}
+    void EndProgram() override {
+      ended_ = true;
+      if (end_) end_->EndProgram();
+    }
+
+   private:
+    bool& ended_;
+    ProgramEnd* end_;
+  };
+  MarkedProgramEnd markedProgramEnd_{programEnded_, services_.programEnd};
   bool applyingOwnSize_ = false;
   // Sizes the program set since the window last settled. The handler has run for each
   // already; the window system reports them later (a hidden window's at its next show), and

@@ -79,13 +79,13 @@ void ToolsMenu::TestSelectedReference() {
   }
   const std::string name = FromQt(listed[row]);
   WindowServices& services = host_.Services();
-  if (!services.checkReference) {
+  if (!services.checker) {
     Tell(QStringLiteral("No test of references is available."), MessageIcon::Information);
     return;
   }
   const FocusReturn focusBack(host_.HostWindow());
   ReportDialog dialog(ToQt(host_.State().AppTitle) + QStringLiteral(" - Test of ") + ToQt(name),
-                      ToQt(services.checkReference(name)), &host_.HostWindow());
+                      ToQt(services.checker->CheckReference(name)), &host_.HostWindow());
   host_.RunModal(dialog);
 }
 

@@ -15,8 +15,8 @@ MessageAnswer ShowMessage(QWidget& window, WindowServices& services, const QStri
 }
 
 void RunModal(WindowServices& services, QDialog& window) {
-  if (services.runModal) {
-    services.runModal(window);
+  if (services.modals) {
+    services.modals->Run(window);
   } else {
     window.exec();
   }

@@ -4,7 +4,6 @@
 // dialogs, keystrokes, program start and the phonebook library. The application wires the
 // real ones; tests hand in scripted ones.
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +18,49 @@ class QDialog;
 
 namespace corvane {
 
+// Lists the address-book provider in the messaging system's service file.
+class ProviderRegistration {
+ public:
+  virtual ~ProviderRegistration() = default;
+  // Throws std::exception, its what() for the user, when the file could not be written.
+  virtual void RegisterProviderService() = 0;
+};
+
+// Ends the program at once (the wizard's Cancel with an empty list).
+class ProgramEnd {
+ public:
+  virtual ~ProgramEnd() = default;
+  // The real one does not return; a test's records the call, so callers return right after
+  // it.
+  virtual void EndProgram() = 0;
+};
+
+// Shows the wizard or the Categories window modally.
+class ModalRunner {
+ public:
+  virtual ~ModalRunner() = default;
+  // Returns once window has closed. A test's scripts the window in place of the user,
+  // nested as exec nests.
+  virtual void Run(QDialog& window) = 0;
+};
+
+// The Tools menu's test of a reference.
+class ReferenceChecker {
+ public:
+  virtual ~ReferenceChecker() = default;
+  // The check's report, as text, for the stored reference of that name.
+  virtual std::string CheckReference(const std::string& name) = 0;
+};
+
+// The references listed ahead, on another thread while the window was being built.
+class PreparedListing {
+ public:
+  virtual ~PreparedListing() = default;
+  // Once: the names, when they were listed whole; nothing when they could not be read that
+  // way, and every time after.
+  virtual std::optional<ReferenceNames::Listing> Take() = 0;
+};
+
 struct WindowServices {
   AppState& state;
   ReferenceStore& references;
@@ -28,20 +70,16 @@ struct WindowServices {
   ProgramStarter& programs;
   IsamLibrary& isam;
   std::string isamAccessText;
-  // The main window's activation: lists the provider in the service file.
-  std::function<void()> registerProviderService;
-  // Ends the program at once (the wizard's Cancel with an empty list). The real one does
-  // not return; a test's records the call, so callers return right after it.
-  std::function<void()> endProgram;
-  // Shows the wizard or the Categories window modally and returns once it has closed. Empty:
-  // QDialog::exec. A test's scripts the window in place of the user, nested as exec nests.
-  std::function<void(QDialog&)> runModal;
-  // The Tools menu's test of a reference: the check's report, as text, for the stored
-  // reference of that name. Empty: the menu says that no test is available.
-  std::function<std::string(const std::string& name)> checkReference;
-  // The references listed ahead, on another thread while the window was being built; once,
-  // and nothing when they could not be read that way. Empty: the load lists them itself.
-  std::function<std::optional<ReferenceNames::Listing>()> listedAhead;
+  // The main window's activation registers the provider through this. Null: it does not.
+  ProviderRegistration* registration = nullptr;
+  // Null: nothing ends but the load (the main window marks the program as ended either way).
+  ProgramEnd* programEnd = nullptr;
+  // Null: QDialog::exec.
+  ModalRunner* modals = nullptr;
+  // Null: the Tools menu says that no test is available.
+  ReferenceChecker* checker = nullptr;
+  // Null: the load lists the references itself.
+  PreparedListing* listedAhead = nullptr;
 };
 
 }  // namespace corvane

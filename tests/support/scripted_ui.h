@@ -106,12 +106,12 @@ class ScriptedProgramStarter : public ProgramStarter {
 // handler that opened it; a window the script leaves open is closed. A window that opens
 // while no script is armed fails the test, naming it, and is closed, so a faulty path fails
 // its test instead of hanging it or passing unseen.
-class ScriptedModals {
+class ScriptedModals : public ModalRunner {
  public:
   using Script = std::function<void(QDialog&)>;
   // The script for every window that opens from now on.
   void OnModal(Script script) { script_ = std::move(script); }
-  void Run(QDialog& window) {
+  void Run(QDialog& window) override {
     ++opened;
     names.push_back(window.objectName());
     window.show();
@@ -133,8 +133,9 @@ class ScriptedModals {
   Script script_;
 };
 
-// Everything a window needs, scripted, over a memory store.
-struct ScriptedWindowServices {
+// Everything a window needs, scripted, over a memory store. The registration and the end
+// of the program are counted.
+struct ScriptedWindowServices : ProviderRegistration, ProgramEnd, ReferenceChecker {
   AppState state;
   MemorySettingsStore store;
   ReferenceStore references{store};
@@ -150,19 +151,23 @@ struct ScriptedWindowServices {
   // The Tools menu's test of a reference; empty: none available.
   std::function<std::string(const std::string&)> checkReference;
 
+  void RegisterProviderService() override { ++registrations; }
+  void EndProgram() override { ++endProgramCalls; }
+  std::string CheckReference(const std::string& name) override { return checkReference(name); }
+
+  // The services as they stand now: a test of references only when checkReference is set.
   WindowServices Services() {
-    return WindowServices{state,
-                          references,
-                          messages,
-                          fileDialogs,
-                          keys,
-                          programs,
-                          *isam,
-                          "",
-                          [this] { ++registrations; },
-                          [this] { ++endProgramCalls; },
-                          [this](QDialog& window) { modals.Run(window); },
-                          checkReference};
+    return WindowServices{.state = state,
+                          .references = references,
+                          .messages = messages,
+                          .fileDialogs = fileDialogs,
+                          .keys = keys,
+                          .programs = programs,
+                          .isam = *isam,
+                          .registration = this,
+                          .programEnd = this,
+                          .modals = &modals,
+                          .checker = checkReference ? this : nullptr};
   }
 
   // A listed reference with the wizard's nine values.

@@ -53,20 +53,26 @@ TEST_F(LoadTest, NamesListedAheadAreTheListAndWithoutThemTheLoadListsTheStore) {
     bool ahead;
     std::vector<QString> listed;
   } cases[] = {{true, {"Ahead", "Clients"}}, {false, {"Clients", "Family"}}};
-  for (const auto& c : cases) {
-    int asked = 0;
-    WindowServices wired = services.Services();
-    wired.listedAhead = [&]() -> std::optional<ReferenceNames::Listing> {
+  struct Ahead : PreparedListing {
+    explicit Ahead(bool listed) : listed(listed) {}
+    std::optional<ReferenceNames::Listing> Take() override {
       ++asked;
-      if (!c.ahead) return std::nullopt;
+      if (!listed) return std::nullopt;
       ReferenceNames::Listing listing;
       listing.Add("Ahead");
       listing.Add("Clients");
       return listing;
-    };
+    }
+    bool listed;
+    int asked = 0;
+  };
+  for (const auto& c : cases) {
+    Ahead ahead(c.ahead);
+    WindowServices wired = services.Services();
+    wired.listedAhead = &ahead;
     window = std::make_unique<MainWindow>(wired);
     window->Load();
-    EXPECT_EQ(asked, 1) << c.ahead;
+    EXPECT_EQ(ahead.asked, 1) << c.ahead;
     EXPECT_EQ(ListEntries(), c.listed) << c.ahead;
     EXPECT_EQ(SelectedRow(), 0) << c.ahead;
   }

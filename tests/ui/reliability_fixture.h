@@ -89,8 +89,8 @@ class StoreWindowTest : public ::testing::Test {
   // reference, or the first-run wizard would open.
   void Start() {
     if (!store_) OpenStore();
-    services_ = std::make_unique<WindowServices>(WindowServices{
-        state, *references_, messages, fileDialogs, keys, programs, isam, "", [] {}, [] {}});
+    services_ = std::make_unique<WindowServices>(
+        WindowServices{state, *references_, messages, fileDialogs, keys, programs, isam, ""});
     main = std::make_unique<MainWindow>(*services_);
     main->Load();
     main->show();

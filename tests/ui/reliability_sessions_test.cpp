@@ -128,18 +128,8 @@ struct Session {
   ScriptedProgramStarter programs;
   ScriptedModals modals;
   MissingIsamLibrary isam;
-  WindowServices services{state,
-                          references,
-                          messages,
-                          fileDialogs,
-                          keys,
-                          programs,
-                          isam,
-                          "",
-                          [] {},
-                          [] {},
-                          [this](QDialog& window) { modals.Run(window); },
-                          {}};
+  WindowServices services{state, references, messages, fileDialogs, keys,   programs,
+                          isam,  "",         nullptr,  nullptr,     &modals};
   std::unique_ptr<MainWindow> main;
 };
 

@@ -27,12 +27,11 @@ namespace {
 class ToolsMenuTest : public MainWindowTest {
  protected:
   MainWindow& StartWithCheck() {
-    WindowServices wired = services.Services();
-    wired.checkReference = [this](const std::string& name) {
+    services.checkReference = [this](const std::string& name) {
       checked.push_back(name);
       return "Check of the reference \"" + name + "\"\nOK       Stored values: fine.\n";
     };
-    window = std::make_unique<MainWindow>(wired);
+    window = std::make_unique<MainWindow>(services.Services());
     window->Load();
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
