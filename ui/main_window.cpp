@@ -30,7 +30,9 @@
 #include "ui/icons/picture_icon.h"
 #include "ui/icons/window_icon_pixels.h"
 #include "ui/look.h"
+#include "ui/reference_editor.h"
 #include "ui/reference_rules_qt.h"
+#include "ui/search_features.h"
 #include "ui/toolbar_button.h"
 #include "ui/twips.h"
 #include "ui/window_seams.h"
@@ -136,14 +138,16 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   services_.programEnd = &markedProgramEnd_;
 
   CreateControls();
-  CreateEditorControls();
   search_ = new SearchFeatures(*this, *Frame2, services_);
+  editor_ =
+      new ReferenceEditor(*this, *Frame2, *EmailType, *ExistingABList, *search_, services_, *this);
+  editor_->CreateControls();
   search_->CreateControls();
   UseClassicFonts();
   SetTabOrder();
   NameMainWindowControls(*this);
   ConnectControls();
-  ConnectEditor();
+  editor_->Connect();
   search_->Connect();
   // The client area is laid out 7275 x 6525; the load sets the height it starts with.
   resize(TwipsToPixels(7275), TwipsToPixels(6525) + menuBar()->sizeHint().height());
@@ -288,17 +292,8 @@ void MainWindow::ConnectControls() {
 }
 
 void MainWindow::SetTabOrder() {
-  QWidget* order[] = {ExistingABList,
-                      EmailType,
-                      BrosweTB,
-                      TBPath,
-                      CancelNew,
-                      eMailField,
-                      ABDisplayNameFormat[0],
-                      ABDisplayNameFormat[1],
-                      DisplayName,
-                      ApplyNewData};
-  std::vector<QWidget*> chain(std::begin(order), std::end(order));
+  std::vector<QWidget*> chain = {ExistingABList, EmailType};
+  for (QWidget* control : editor_->TabOrder()) chain.push_back(control);
   for (QWidget* control : search_->TabOrder()) chain.push_back(control);
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
     if (chain[i] && chain[i + 1]) setTabOrder(chain[i], chain[i + 1]);
@@ -386,7 +381,7 @@ void MainWindow::RunCommand(int command) {
         State().WizardPage = 5;
         ShowWizard(5);
       } else {
-        NewReferenceInPanel();
+        editor_->NewReferenceInPanel();
       }
       break;
     case 10:
@@ -453,10 +448,10 @@ int MainWindow::SelectedListRow() const { return ExistingABList->selectedRow(); 
 
 bool MainWindow::ListTakesSelection() const { return ExistingABList->isEnabled(); }
 
-void MainWindow::MirrorPath(const QString& path) { TBPath->setText(path); }
+void MainWindow::MirrorPath(const QString& path) { editor_->MirrorPath(path); }
 
 void MainWindow::MirrorDescription(const QString& description) {
-  DisplayName->setText(description);
+  editor_->MirrorDescription(description);
 }
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {

@@ -17,6 +17,7 @@
 #include "maintenance/reference_checks.h"
 #include "ui/add_wizard.h"
 #include "ui/categories_window.h"
+#include "ui/reference_editor.h"
 #include "ui/reference_list.h"
 #include "ui/search_features.h"
 #include "ui/tools_menu.h"
@@ -47,7 +48,7 @@ QPoint CentredPlace(const QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
-class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
+class MainWindow : public QMainWindow, public EditorLayout, public WizardHost, public ToolsHost {
   Q_OBJECT
 
  public:
@@ -73,24 +74,19 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
 
   // Layout states.
   void RecordBaseGeometry();
-  void ExpandForEdit();
+  bool EditExpanded() const override;
+  void ExpandForEdit() override;
   void ExpandForAdvanced();
-  void CollapseLayout();
-  // The layout steps of CollapseLayout without its list steps.
-  void CollapseGeometry();
+  void CollapseLayout() override;
+  void CollapseGeometry() override;
   // Double-click on the background of Frame2.
   void ToggleTallLayout();
 
-  // Reference editor. SelectListEntry makes row the selected entry of ExistingABList and
-  // runs the load at once, nested in the caller, also when that row was selected already.
-  void SelectListEntry(int row) override;
-  void LoadSelectedReference();
-  void NewReferenceInPanel();
-  void BrowseForPhonebook();
-  void ApplyReference();
-
-  // The search features inside Frame2.
+  // The parts: the reference list, and inside Frame2 the editor and the search features.
+  ReferenceList& References() { return *ExistingABList; }
+  ReferenceEditor& Editor() { return *editor_; }
   SearchFeatures& Search() { return *search_; }
+  void SelectListEntry(int row) override { ExistingABList->SelectListEntry(row); }
 
   // Opens the wizard modally at page 0 (startPage -1) or page 5 (startPage 5).
   void ShowWizard(int16_t startPage);
@@ -149,17 +145,7 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
   QAction* mFileExit = nullptr;
 
   // ---- Reference editor, inside Frame2.
-  QLabel* Label6 = nullptr;
-  QPushButton* BrosweTB = nullptr;
-  QLineEdit* TBPath = nullptr;
-  QLabel* Label1 = nullptr;
-  QLineEdit* DisplayName = nullptr;
-  QLabel* Label4 = nullptr;
-  std::array<QRadioButton*, 2> ABDisplayNameFormat{};
-  QLabel* Label3 = nullptr;
-  QLineEdit* eMailField = nullptr;
-  QPushButton* CancelNew = nullptr;
-  QPushButton* ApplyNewData = nullptr;
+  ReferenceEditor* editor_ = nullptr;
 
   // ---- Search features, inside Frame2.
   SearchFeatures* search_ = nullptr;
@@ -185,16 +171,7 @@ class MainWindow : public QMainWindow, public WizardHost, public ToolsHost {
   // The tallest the window may be for its frame to fit the screen's work area.
   int TallestFittingHeight() const;
 
-  void CreateEditorControls();
   void SetTabOrder();
-  void ConnectEditor();
-
-  // Reference editor and search features.
-  // A failed check of Apply: its message, then the focus on the field concerned.
-  void RefuseEntry(const EntryProblem& problem);
-  // True while SelectListEntry changes the selection itself, so that the user-selection
-  // handler does not load a second time.
-  bool selectingListEntry_ = false;
 
   WindowServices services_;
 

@@ -23,6 +23,8 @@
 #include "ui/add_wizard.h"
 #include "ui/focus_chain.h"
 #include "ui/main_window.h"
+#include "ui/reference_editor.h"
+#include "ui/search_features.h"
 #include "ui/twips.h"
 
 namespace corvane {
@@ -308,8 +310,7 @@ void MainWindow::HandleResize() {
   SetWindowHeightTwips(state.BaseWindowHeight);
   state.EditExpanded = false;
   state.AdvancedExpanded = false;
-  SetTopTwips(CancelNew, state.BaseCancelTop);
-  SetTopTwips(ApplyNewData, state.BaseApplyTop);
+  editor_->PlaceButtons(state.BaseCancelTop, state.BaseApplyTop);
   CenterForm(*this);
   SettleGeometry();
 }
@@ -321,9 +322,11 @@ void MainWindow::RecordBaseGeometry() {
   state.BaseFrameHeight = HeightTwips(Frame2);
   state.BaseWindowHeight = WindowHeightTwips();
   state.BaseWindowWidth = WindowWidthTwips();
-  state.BaseCancelTop = TopTwips(CancelNew);
-  state.BaseApplyTop = static_cast<int32_t>(std::lround(TopTwips(ApplyNewData)));
+  state.BaseCancelTop = editor_->CancelTopTwips();
+  state.BaseApplyTop = static_cast<int32_t>(std::lround(editor_->ApplyTopTwips()));
 }
+
+bool MainWindow::EditExpanded() const { return services_.state.EditExpanded; }
 
 void MainWindow::ExpandForEdit() {
   AppState& state = State();
@@ -356,13 +359,12 @@ void MainWindow::ExpandForAdvanced() {
   TakeKeyboardBack(*this);
   SettleGeometry();
   state.AdvancedExpanded = true;
-  SetTopTwips(CancelNew, search_->LogicTopTwips() + 900);
-  SetTopTwips(ApplyNewData, search_->LogicTopTwips() + 900);
+  editor_->PlaceButtons(search_->LogicTopTwips() + 900, search_->LogicTopTwips() + 900);
 }
 
 void MainWindow::CollapseLayout() {
   ExistingABList->setEnabled(true);
-  if (ExistingABList->count() > 0) SelectListEntry(0);
+  if (ExistingABList->count() > 0) ExistingABList->SelectListEntry(0);
   CollapseGeometry();
 }
 
@@ -374,8 +376,7 @@ void MainWindow::CollapseGeometry() {
   SettleGeometry();
   state.EditExpanded = false;
   state.AdvancedExpanded = false;
-  SetTopTwips(CancelNew, state.BaseCancelTop);
-  SetTopTwips(ApplyNewData, state.BaseApplyTop);
+  editor_->PlaceButtons(state.BaseCancelTop, state.BaseApplyTop);
 }
 
 void MainWindow::ToggleTallLayout() {

@@ -208,6 +208,15 @@ void ReferenceList::selectionChanged(const QItemSelection& selected,
                                      const QItemSelection& deselected) {
   QListView::selectionChanged(selected, deselected);
   emit itemSelectionChanged();
+  if (!selectingListEntry_ && selectedRow() >= 0) emit entryChosen();
+}
+
+void ReferenceList::SelectListEntry(int row) {
+  if (row < 0 || row >= count()) return;
+  selectingListEntry_ = true;
+  setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+  selectingListEntry_ = false;
+  emit entryChosen();
 }
 
 QItemSelectionModel::SelectionFlags ReferenceList::selectionCommand(const QModelIndex& index,

@@ -107,9 +107,17 @@ class ReferenceList : public QListView {
   // Empties the list, its selection first.
   void clear();
 
+  // Makes row the selected entry and has its reference loaded at once, nested in the caller,
+  // also when that row was selected already.
+  void SelectListEntry(int row);
+
  signals:
   // The selection changed; blocked with the list's own signals.
   void itemSelectionChanged();
+  // The reference of the selected entry is to be loaded: the user selected an entry, or the
+  // program did through SelectListEntry. A list without a selection (emptied, or only a
+  // focus frame on an entry) chooses nothing.
+  void entryChosen();
 
  protected:
   void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -118,6 +126,9 @@ class ReferenceList : public QListView {
 
  private:
   ReferenceNames* names_;
+  // True while SelectListEntry changes the selection itself, which then chooses the entry
+  // once, after the change.
+  bool selectingListEntry_ = false;
 };
 
 }  // namespace corvane

@@ -20,15 +20,15 @@
 #include "criteria/search_criteria.h"
 #include "phonebook/category_names.h"
 #include "phonebook/overlay_walk.h"
-#include "store/reference_store.h"
 #include "platform/qt/text_codec.h"
+#include "store/reference_store.h"
 #include "ui/accessible_names.h"
 #include "ui/categories_window.h"
 #include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
+#include "ui/twips.h"
 #include "ui/window_seams.h"
 #include "ui/window_services.h"
-#include "ui/twips.h"
 
 namespace corvane {
 
@@ -196,7 +196,8 @@ SearchFeatures::SearchFeatures(QWidget& window, QGroupBox& frame, WindowServices
     : QObject(&frame), window_(window), frame_(frame), services_(services) {}
 
 void SearchFeatures::CreateControls() {
-  Label10 = FrameLabel(frame_, "Label10", "---  Search Features for Filtering Telephone Book Entries  ---",
+  Label10 = FrameLabel(frame_, "Label10",
+                       "---  Search Features for Filtering Telephone Book Entries  ---",
                        TwipsRect(1380, 4140, 4335, 285));
   Label7 = FrameLabel(frame_, "Label7", "Search Field", TwipsRect(180, 4470, 1155, 225));
   Label9 = FrameLabel(frame_, "Label9", "Search Logic", TwipsRect(2460, 4470, 1155, 225));

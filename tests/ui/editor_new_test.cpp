@@ -25,7 +25,7 @@ class NewReferenceTest : public EditorTest {
 
 TEST_F(NewReferenceTest, FileDialogsArePreparedAlikeInTheirStyles) {
   StartOnSecond();
-  main->NewReferenceInPanel();
+  main->Editor().NewReferenceInPanel();
   QTest::mouseClick(Control<QPushButton>(*main, "BrosweTB"), Qt::LeftButton);
 
   ASSERT_EQ(services.fileDialogs.requests.size(), 2u);
@@ -39,7 +39,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
   StartOnSecond();
   const ReferenceSettings before = services.state.CurrentReference;
   services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
-  main->NewReferenceInPanel();
+  main->Editor().NewReferenceInPanel();
 
   EXPECT_TRUE(services.state.EditExpanded);
   EXPECT_FALSE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
@@ -77,7 +77,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
 
 TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingElse) {
   StartOnSecond();
-  main->NewReferenceInPanel();
+  main->Editor().NewReferenceInPanel();
 
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
@@ -89,7 +89,7 @@ TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingEls
 TEST_F(NewReferenceTest, CancelledDialogWithAnEmptyListSelectsNothing) {
   StartEmpty();
   Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("typed"));
-  main->NewReferenceInPanel();
+  main->Editor().NewReferenceInPanel();
 
   EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 0);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "typed");
@@ -111,7 +111,7 @@ TEST_F(NewReferenceTest, BrowsePutsTheChosenFileIntoThePathOnly) {
 TEST_F(NewReferenceTest, FirstReferenceTypedIntoAnEmptyListIsSavedAndShown) {
   StartEmpty();
   services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
-  main->NewReferenceInPanel();
+  main->Editor().NewReferenceInPanel();
   QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Partners");
   Type(Control<QLineEdit>(*main, "eMailField"), "1");
   Apply();
