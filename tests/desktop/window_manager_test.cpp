@@ -2,6 +2,10 @@
 // resizes, late and reordered reports of the program's own sizes, a maximize the main window
 // does not offer, and a minimize of the wizard that has no minimize box.
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "desktop/desktop_fixture.h"
@@ -12,6 +16,78 @@ namespace {
 // The collapsed layout: 2700 twips for the whole window, 1500 for Frame2.
 constexpr int kCollapsedHeight = 180;
 constexpr int kCollapsedFrame2 = 100;
+
+// The title's letters as the window manager draws them in a window's title bar: the pixels
+// that stand out from their row's background colour.
+struct TitleInk {
+  int width = 0, height = 0;
+  std::vector<bool> ink;
+  bool At(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x]; }
+};
+
+int Gray(uint32_t pixel) {
+  return (((pixel >> 16) & 0xff) * 30 + ((pixel >> 8) & 0xff) * 59 + (pixel & 0xff) * 11) / 100;
+}
+
+TitleInk InkOf(const Image& bar) {
+  TitleInk title{bar.width, bar.height, std::vector<bool>(bar.pixels.size())};
+  for (int y = 0; y < bar.height; ++y) {
+    std::map<uint32_t, int> colours;
+    for (int x = 0; x < bar.width; ++x) ++colours[bar.At(x, y)];
+    const uint32_t background =
+        std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+          return a.second < b.second;
+        })->first;
+    for (int x = 0; x < bar.width; ++x) {
+      title.ink[static_cast<std::size_t>(y) * bar.width + x] =
+          std::abs(Gray(bar.At(x, y)) - Gray(background)) > 60;
+    }
+  }
+  return title;
+}
+
+// The columns of the text around the middle of a wide window's title bar, where the whole
+// title stands: the run of inked columns with gaps no wider than a space.
+std::pair<int, int> MiddleText(const TitleInk& bar) {
+  const auto inked = [&](int x) {
+    for (int y = 0; y < bar.height; ++y) {
+      if (bar.At(x, y)) return true;
+    }
+    return false;
+  };
+  int middle = bar.width / 2;
+  while (middle < bar.width && !inked(middle)) ++middle;
+  int left = middle, right = middle;
+  for (int x = middle, gap = 0; x >= 0 && gap <= 6; --x) {
+    gap = inked(x) ? 0 : gap + 1;
+    if (!gap) left = x;
+  }
+  for (int x = middle, gap = 0; x < bar.width && gap <= 6; ++x) {
+    gap = inked(x) ? 0 : gap + 1;
+    if (!gap) right = x;
+  }
+  return {left, right + 1};
+}
+
+// Whether columns [from, to) of wide appear in bar at some place, pixel for pixel but a few.
+bool ShowsTheSameText(const TitleInk& wide, std::pair<int, int> text, const TitleInk& bar) {
+  const int width = text.second - text.first;
+  const int rows = std::min(wide.height, bar.height);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int at = 0; at + width <= bar.width; ++at) {
+      int differ = 0, inked = 0;
+      for (int y = std::max(0, -dy); y < rows && y + dy < bar.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const bool ink = wide.At(text.first + x, y);
+          inked += ink;
+          differ += ink != bar.At(at + x, y + dy);
+        }
+      }
+      if (inked > 0 && differ * 20 <= inked) return true;
+    }
+  }
+  return false;
+}
 
 class WindowManagerTest : public DesktopTest {
  protected:
@@ -30,6 +106,14 @@ class WindowManagerTest : public DesktopTest {
     for (const std::string& state : desktop.NetWmState(main)) {
       EXPECT_EQ(state.find("MAXIMIZED"), std::string::npos) << state;
     }
+  }
+  // The window's title bar as the window manager draws it, while the window is active.
+  TitleInk TitleBar(Window window) {
+    EXPECT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == window; }));
+    WaitSettled(window);
+    const Rect frame = desktop.FrameRect(window);
+    const Rect client = desktop.ClientRect(window);
+    return InkOf(desktop.Capture(Rect{frame.x, frame.y + 2, frame.width, client.y - frame.y - 4}));
   }
   // The wizard's iconify button on openbox's title bar, from the frame's right end.
   void ClickIconify(Window window) {
@@ -118,6 +202,57 @@ TEST_F(WindowManagerTest, ALayoutTallerThanTheScreenStandsCutAtTheScreenAndADrag
   const Rect back = desktop.FrameRect(main);
   EXPECT_NEAR(back.x, collapsedFrame.x, 2) << back;
   EXPECT_NEAR(back.y, collapsedFrame.y, 2) << back;
+}
+
+// The box that tells of a short import is narrow: the window manager draws its whole title
+// all the same, as in the wide main window's title bar, not cut short ("Corv... v1.1").
+TEST_F(WindowManagerTest, TheShortImportMessageShowsItsWholeTitle) {
+  const std::string file = program->Home() + "/two.reg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "REGEDIT4\r\n\r\n";
+    for (const char* name : {"Clients", "Suppliers"}) {
+      out << "[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\"
+          << name << "]\r\n\"DisplayName\"=\"" << name << "\"\r\n"
+          << "\"Path\"=\"" << program->PhonebookPath() << "\"\r\n"
+          << "\"EmailField\"=\"0\"\r\n\"EmailType\"=\"SMTP\"\r\n"
+          << "\"DisplayNameFormat\"=\"L, F\"\r\n\r\n";
+    }
+  }
+  const Window main = StartCollapsed();
+  ASSERT_NE(main, None);
+  const TitleInk wide = TitleBar(main);
+  const std::pair<int, int> text = MiddleText(wide);
+  ASSERT_GT(text.second - text.first, 30) << "no title in the main window's title bar";
+
+  // Tools, Import References..., the file typed into the dialog, and Yes to the question.
+  desktop.Chord("Alt_L", "t");
+  desktop.Key("i");
+  const Window dialog = program->WaitForWindow("Import References");
+  ASSERT_NE(dialog, None) << "the file dialog did not open";
+  WaitSettled(dialog);
+  ASSERT_TRUE(ActAndSettle(dialog, [&] { desktop.Type(file); }));
+  desktop.Key("Return");
+  const Window question = WaitForOtherWindow(kMainTitle, main);
+  ASSERT_NE(question, None) << "no question";
+  ASSERT_TRUE(WaitUntil([&] { return desktop.ActiveWindow() == question; }));
+  desktop.Key("Return");
+  Window box = None;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Window window : program->Windows()) {
+      if (window != main && window != question && desktop.Title(window) == kMainTitle &&
+          desktop.IsMapped(window)) {
+        box = window;
+      }
+    }
+    return box != None;
+  })) << "no message after the import";
+  Shot("imported");
+  const TitleInk narrow = TitleBar(box);
+  EXPECT_TRUE(ShowsTheSameText(wide, text, narrow))
+      << "the box's title bar (" << desktop.FrameRect(box) << ") cuts the title";
+  EXPECT_TRUE(AnswerMessageBox(main));
+  EXPECT_TRUE(SettingBecomes("Address Books\\Suppliers", "DisplayName", "Suppliers"));
 }
 
 TEST_F(WindowManagerTest, AMaximizeEndsLikeAnyUserResize) {
