@@ -1,6 +1,7 @@
 // What a window manager does to the windows that no offscreen test sees: interactive
 // resizes, late and reordered reports of the program's own sizes, a maximize the main window
-// does not offer, and a minimize of the wizard that has no minimize box.
+// does not offer, a layout taller than the screen, the title a narrow box's frame draws, and
+// a minimize of the wizard that has no minimize box.
 
 #include <algorithm>
 #include <cstdlib>
