@@ -5,7 +5,9 @@
 // it: where the same glyph, drawn alone at that very place, inks its pixels. A text that is
 // merely "there", or a line whose width is right while a thin letter goes missing (drawn in
 // black and white, a stroke narrower than a pixel can fall between the pixels' centres),
-// fails here by name, character and place.
+// fails here by name, character and place. The main window is also checked in a picture
+// taken from the screen, frame and all, each of its texts found in the place its control has
+// there: the Windows program's picture in the README is that one.
 //
 // Run on the platforms that draw the text themselves: the windows platform under Wine and
 // xcb on an X server, each at 96, 120, 144 and 192 dpi (tests/ui/CMakeLists.txt).
@@ -13,16 +15,23 @@
 #include <gmock/gmock.h>
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -34,6 +43,7 @@
 #include "store/reference_store.h"
 #include "support/memory_settings_store.h"
 #include "ui/add_wizard.h"
+#include "ui/focus_chain.h"
 #include "ui/look.h"
 
 namespace corvane::testing {
@@ -49,32 +59,60 @@ QImage Canvas(QSize devicePixels, qreal ratio) {
   return image;
 }
 
-// The characters of line (one line of text, no mnemonics) that leave no ink of their own
-// when the line is drawn in font, each as "'c' at i"; empty when every one is drawn.
-std::string Undrawn(const QString& line, const QFont& font, qreal ratio) {
+// A line of text (no mnemonics) laid out and drawn alone in black on white, with room around
+// it for overhangs.
+struct DrawnLine {
+  QImage whole;
+  qreal margin = 0;
+  qreal baseline = 0;
+  // Where each character starts, in logical pixels of the canvas.
+  std::vector<qreal> x;
+};
+
+// underlined: the character a shortcut's underline marks, or -1. It is laid out in a format
+// of its own, as the controls draw it, and so is not kerned against its neighbours.
+DrawnLine DrawLine(const QString& line, const QFont& font, qreal ratio, int underlined = -1) {
   QTextLayout layout(line, font);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
+  if (underlined >= 0) {
+    QTextLayout::FormatRange range;
+    range.start = underlined;
+    range.length = 1;
+    range.format.setFontUnderline(true);
+    layout.setFormats({range});
+  }
   layout.beginLayout();
   QTextLine row = layout.createLine();
   row.setLineWidth(1e6);
   layout.endLayout();
 
+  DrawnLine drawn;
   const QFontMetricsF metrics(font);
-  // Room around the line for overhangs, in logical pixels.
-  const qreal margin = std::ceil(metrics.height());
-  const QSize size(int(std::ceil((row.naturalTextWidth() + 2 * margin) * ratio)),
-                   int(std::ceil((row.height() + 2 * margin) * ratio)));
-  QImage whole = Canvas(size, ratio);
+  drawn.margin = std::ceil(metrics.height());
+  const QSize size(int(std::ceil((row.naturalTextWidth() + 2 * drawn.margin) * ratio)),
+                   int(std::ceil((row.height() + 2 * drawn.margin) * ratio)));
+  drawn.whole = Canvas(size, ratio);
   {
-    QPainter painter(&whole);
+    QPainter painter(&drawn.whole);
     painter.setPen(Qt::black);
-    layout.draw(&painter, QPointF(margin, margin));
+    layout.draw(&painter, QPointF(drawn.margin, drawn.margin));
   }
+  drawn.baseline = drawn.margin + row.ascent();
+  for (int i = 0; i < line.size(); ++i) drawn.x.push_back(drawn.margin + row.cursorToX(i));
+  return drawn;
+}
 
+// The characters of the drawn line that leave no ink of their own where inked (a device
+// pixel of the line's canvas) says there is, each as "'c' at i"; empty when every one is
+// drawn. A character whose glyph has ink must leave ink where the same glyph, drawn alone at
+// that very place, inks its pixels.
+std::string Uninked(const QString& line, const QFont& font, qreal ratio, const DrawnLine& drawn,
+                    const std::function<bool(int, int)>& inked) {
+  const QFontMetricsF metrics(font);
+  const qreal margin = drawn.margin;
   std::ostringstream faults;
-  const qreal baseline = margin + row.ascent();
   for (int i = 0; i < line.size(); ++i) {
     const QChar c = line.at(i);
     if (c.isSpace() || c.isSurrogate() || c.category() == QChar::Other_Control) continue;
@@ -82,15 +120,15 @@ std::string Undrawn(const QString& line, const QFont& font, qreal ratio) {
     if (glyph.width() <= 0 || glyph.height() <= 0) continue;  // a glyph without ink
     // The glyph alone, at the same place to the fraction of a device pixel, on a canvas
     // that starts at a whole device pixel of the line's.
-    const qreal x = margin + row.cursorToX(i);
+    const qreal x = drawn.x[i];
     const int left = int(std::floor((x - margin) * ratio));
-    QImage alone =
-        Canvas(QSize(int(std::ceil((glyph.right() + 3 * margin) * ratio)), whole.height()), ratio);
+    QImage alone = Canvas(
+        QSize(int(std::ceil((glyph.right() + 3 * margin) * ratio)), drawn.whole.height()), ratio);
     {
       QPainter painter(&alone);
       painter.setPen(Qt::black);
       painter.setFont(font);
-      painter.drawText(QPointF(x - left / ratio, baseline), QString(c));
+      painter.drawText(QPointF(x - left / ratio, drawn.baseline), QString(c));
     }
     int strong = 0;
     int kept = 0;
@@ -104,12 +142,9 @@ std::string Undrawn(const QString& line, const QFont& font, qreal ratio) {
         ++strong;
         // Scaled, the line may place a glyph's edge a device pixel from where it falls
         // alone; a glyph that is not drawn leaves none of its pixels nor their neighbours.
-        bool inked = false;
-        for (int dx = -1; dx <= 1 && !inked; ++dx) {
-          const int wx = ax + left + dx;
-          inked = wx >= 0 && wx < whole.width() && Ink(whole.pixel(wx, y)) >= 64;
-        }
-        if (inked) ++kept;
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx) found = inked(ax + left + dx, y);
+        if (found) ++kept;
       }
     }
     if (any == 0) {
@@ -120,6 +155,61 @@ std::string Undrawn(const QString& line, const QFont& font, qreal ratio) {
     }
   }
   return faults.str();
+}
+
+// The characters of line that leave no ink of their own when the line is drawn in font.
+std::string Undrawn(const QString& line, const QFont& font, qreal ratio) {
+  const DrawnLine drawn = DrawLine(line, font, ratio);
+  const QImage& whole = drawn.whole;
+  return Uninked(line, font, ratio, drawn, [&](int x, int y) {
+    return x >= 0 && x < whole.width() && Ink(whole.pixel(x, y)) >= 64;
+  });
+}
+
+// The same in a picture of the screen: region holds the device pixels where a control drew
+// line, in any colours. The line is found where the most of its own ink meets what stands out
+// from the region's most common colour; a line not found there at all is a fault of its own.
+std::string UndrawnInPicture(const QImage& region, const QString& line, const QFont& font,
+                             qreal ratio, int underlined) {
+  const DrawnLine drawn = DrawLine(line, font, ratio, underlined);
+  std::map<QRgb, int> colours;
+  for (int y = 0; y < region.height(); ++y) {
+    for (int x = 0; x < region.width(); ++x) ++colours[region.pixel(x, y)];
+  }
+  if (colours.empty()) return "(outside the picture)";
+  const int background =
+      qGray(std::max_element(colours.begin(), colours.end(), [](const auto& a, const auto& b) {
+              return a.second < b.second;
+            })->first);
+  const auto stands = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < region.width() && y < region.height() &&
+           std::abs(qGray(region.pixel(x, y)) - background) >= 64;
+  };
+  std::vector<QPoint> strong;
+  for (int y = 0; y < drawn.whole.height(); ++y) {
+    for (int x = 0; x < drawn.whole.width(); ++x) {
+      if (Ink(drawn.whole.pixel(x, y)) >= 128) strong.emplace_back(x, y);
+    }
+  }
+  if (strong.empty()) return "";
+  // Every place where the line's ink lies within the region, give or take two pixels.
+  QRect ink(strong.front(), strong.front());
+  for (const QPoint& p : strong) ink |= QRect(p, p);
+  QPoint best;
+  std::size_t bestHits = 0;
+  for (int dy = -ink.top() - 2; dy <= region.height() - 1 - ink.bottom() + 2; ++dy) {
+    for (int dx = -ink.left() - 2; dx <= region.width() - 1 - ink.right() + 2; ++dx) {
+      std::size_t hits = 0;
+      for (const QPoint& p : strong) hits += stands(p.x() + dx, p.y() + dy);
+      if (hits > bestHits) {
+        bestHits = hits;
+        best = QPoint(dx, dy);
+      }
+    }
+  }
+  if (bestHits * 2 < strong.size()) return "(not found in the picture)";
+  return Uninked(line, font, ratio, drawn,
+                 [&](int x, int y) { return stands(x + best.x(), y + best.y()); });
 }
 
 // A control's text as it is drawn: without the "&" that marks a shortcut ("&&" is one "&").
@@ -192,6 +282,90 @@ class InkSurvey {
  private:
   qreal ratio_;
   std::set<std::string> seen_;
+  std::set<std::string> texts_;
+  std::ostringstream faults_;
+};
+
+// Every text a window shows, checked in a picture of it as the screen shows it: each text
+// control the user can see, each line found in the place the control has in the picture.
+class PictureSurvey {
+ public:
+  // picture: the window's frame as the screen shows it, in device pixels.
+  PictureSurvey(QWidget& window, const QImage& picture, qreal ratio)
+      : window_(window), picture_(picture), ratio_(ratio) {}
+
+  void Walk() {
+    for (const QLabel* label : window_.findChildren<QLabel*>()) {
+      if (!Seen(*label)) continue;
+      Check(*label, Place(*label, label->rect()), label->text(), label->font(),
+            label->buddy() != nullptr);
+    }
+    for (const QAbstractButton* button : window_.findChildren<QAbstractButton*>()) {
+      if (Seen(*button) && !button->text().isEmpty()) {
+        Check(*button, Place(*button, button->rect()), button->text(), button->font(), true);
+      }
+    }
+    for (const QMenuBar* bar : window_.findChildren<QMenuBar*>()) {
+      if (!Seen(*bar)) continue;
+      for (QAction* action : bar->actions()) {
+        Check(*bar, Place(*bar, bar->actionGeometry(action)), action->text(), bar->font(), true);
+      }
+    }
+    for (const QAbstractItemView* view : window_.findChildren<QAbstractItemView*>()) {
+      const QAbstractItemModel* model = view->model();
+      if (!model || !Seen(*view)) continue;
+      for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        const QRect place = view->visualRect(index) & view->viewport()->rect();
+        if (place.isEmpty()) continue;
+        Check(*view, Place(*view->viewport(), place),
+              model->data(index, Qt::DisplayRole).toString(), view->font(), false);
+      }
+    }
+  }
+
+  const std::set<std::string>& Texts() const { return texts_; }
+  std::string Faults() const { return faults_.str(); }
+
+ private:
+  bool Seen(const QWidget& control) const { return VisibleFocusChain::CanBeSeen(window_, control); }
+  // A control's rectangle in the picture's device pixels, the window's frame above and left.
+  QRect Place(const QWidget& control, const QRect& rect) const {
+    const QPoint inFrame = control.mapTo(&window_, rect.topLeft()) +
+                           (window_.geometry().topLeft() - window_.frameGeometry().topLeft());
+    return QRect(
+        QPoint(int(std::floor(inFrame.x() * ratio_)), int(std::floor(inFrame.y() * ratio_))),
+        QSize(int(std::ceil(rect.width() * ratio_)), int(std::ceil(rect.height() * ratio_))));
+  }
+  // mnemonic: text marks a shortcut with "&", which the control draws underlined or not at
+  // all, as the style has it.
+  void Check(const QWidget& control, const QRect& place, const QString& text, const QFont& font,
+             bool mnemonic) {
+    int underlined = -1;
+    QString shown = text;
+    if (mnemonic) {
+      shown = WithoutMnemonic(text);
+      const int mark = QString(text)
+                           .replace(QLatin1String("&&"), QLatin1String("\x01"))
+                           .indexOf(QLatin1Char('&'));
+      if (mark >= 0 && control.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &control))
+        underlined = mark;
+    }
+    for (QString line : shown.split(QLatin1Char('\n'))) {
+      line.remove(QLatin1Char('\r'));
+      if (line.trimmed().isEmpty()) continue;
+      texts_.insert(line.toStdString());
+      const std::string undrawn =
+          UndrawnInPicture(picture_.copy(place & picture_.rect()), line, font, ratio_, underlined);
+      if (undrawn.empty()) continue;
+      faults_ << control.objectName().toStdString() << " \"" << line.toStdString()
+              << "\": " << undrawn << "\n";
+    }
+  }
+
+  QWidget& window_;
+  const QImage& picture_;
+  qreal ratio_;
   std::set<std::string> texts_;
   std::ostringstream faults_;
 };
@@ -285,6 +459,35 @@ TEST_F(GlyphInkTest, MainWindowMenusListAndCategories) {
   EXPECT_THAT(survey.Texts(),
               ::testing::IsSupersetOf({"Import References...", "Clients", "Presse & Medien"}));
   EXPECT_EQ(survey.Faults(), "");
+}
+
+// The main window as the screen shows it, frame included: the picture the README shows of
+// the Windows program (saved where CORVANE_MAIN_WINDOW_PICTURE names, once it passed).
+TEST_F(GlyphInkTest, MainWindowAsTheScreenShowsIt) {
+  // The capital I and the hyphen are the strokes a face drawn in black and white drops.
+  for (const char* name : {"Clients", "Inland Suppliers", "Office Fax - Branch"})
+    services.AddReference(name, "C:\\phonebooks\\~phone.isd");
+  StartShown();
+  // Drawn and settled: the window system's answers to the start-up's size and place.
+  QTest::qWait(1500);
+  const QRect frame = main->frameGeometry();
+  const QImage picture = main->screen()
+                             ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+  ASSERT_GE(picture.width(), int(main->width() * Ratio()));
+  ASSERT_GE(picture.height(), int(main->height() * Ratio()));
+  PictureSurvey survey(*main, picture, Ratio());
+  survey.Walk();
+
+  EXPECT_THAT(survey.Texts(), ::testing::IsSupersetOf({"File", "Tools", "Help", "Clients",
+                                                       "Inland Suppliers", "Office Fax - Branch"}));
+  EXPECT_EQ(survey.Faults(), "");
+  const QString out = qEnvironmentVariable("CORVANE_MAIN_WINDOW_PICTURE");
+  if (!out.isEmpty() && !HasFailure()) {
+    QDir().mkpath(QFileInfo(out).absolutePath());
+    EXPECT_TRUE(picture.save(out, "PNG")) << out.toStdString();
+  }
 }
 
 TEST_F(GlyphInkTest, EveryWizardPage) {
