@@ -6,14 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 
 #include "criteria/search_criteria.h"
 #include "isam/phonebook_format.h"
-#include "platform/ini_file_io.h"
+#include "platform/file_system.h"
 
 namespace vbis4032 {
 
@@ -39,14 +38,9 @@ bool Exec(sqlite3* db, const std::string& sql, std::string& error) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + path;
+  if (const std::string problem = corvane::ReadOrdinaryFile(path, corvane::kAnyFileSize, contents);
+      !problem.empty()) {
+    error = "cannot read " + path + ": " + problem;
     return false;
   }
   return true;

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "messaging/service_registration.h"
@@ -147,9 +146,9 @@ ReferenceReport CheckReference(const ReportSources& sources, const std::string& 
         Quoted(path) + (exists ? " is not an ordinary file" : " does not exist") +
             ". Choose the phonebook's ~phone.isd file in Corvane and press Apply.");
   } else {
-    std::ifstream in(FsPath(path), std::ios::binary);
+    FileReader phonebook;
     char first = 0;
-    if (!in || !in.read(&first, 1)) {
+    if (!phonebook.Open(path).empty() || phonebook.Read(&first, 1).value_or(0) != 1) {
       add(Severity::Fault, "Phonebook file",
           Quoted(path) +
               " cannot be read. Check that you may read it and that no other "

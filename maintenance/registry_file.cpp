@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "platform/ini_file_io.h"
+#include "platform/file_system.h"
 #include "platform/native_text.h"
 
 namespace corvane {
@@ -719,29 +719,6 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
       }
     }
     throw;
-  }
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string bytes;
-  if (const std::string problem = ReadOrdinaryFile(path, kRegistryFileSizeLimit, bytes);
-      !problem.empty()) {
-    throw RegistryFileError("Cannot read " + path + ": " + problem + ".");
-  }
-  return bytes;
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  if (const std::string problem = ReplaceFileContents(path, bytes); !problem.empty()) {
-    throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
-  }
-}
-
-void WriteWholeFileWith(
-    const std::string& path,
-    const std::function<void(const std::function<bool(std::string_view part)>& write)>& produce) {
-  if (const std::string problem = ReplaceFileContentsWith(path, produce); !problem.empty()) {
-    throw RegistryFileError("Cannot write " + path + ": " + problem + ".");
   }
 }
 

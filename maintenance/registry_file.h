@@ -17,14 +17,16 @@
 #include <vector>
 
 #include "maintenance/reference_checks.h"
+#include "platform/file_system.h"
 #include "store/reference_store.h"
 
 namespace corvane {
 
-// A registry file that cannot be read, written or made: what() says why, for the user.
-class RegistryFileError : public std::runtime_error {
+// A registry file that cannot be read or made: what() says why, for the user. A FileError,
+// as a file that cannot be read or written whole is.
+class RegistryFileError : public FileError {
  public:
-  using std::runtime_error::runtime_error;
+  using FileError::FileError;
 };
 
 // The registry key that holds one key per reference, below HKEY_CURRENT_USER.
@@ -140,20 +142,5 @@ std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t max
 // in memory. Twice the service file's limit: an export of 100,000 references with short
 // names and paths already holds some 63 MB, and Corvane must read back what it wrote.
 inline constexpr std::uint64_t kRegistryFileSizeLimit = 128ull * 1024 * 1024;
-
-// The whole file's bytes, read with ReadOrdinaryFile (platform/ini_file_io.h): only an
-// ordinary file of at most kRegistryFileSizeLimit bytes. Throws RegistryFileError with the
-// reason when it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-// Writes bytes to path with ReplaceFileContents (platform/ini_file_io.h): a failure leaves any
-// older file as it was, and a folder, a device or a pipe is refused. Throws RegistryFileError with
-// the reason.
-void WriteWholeFile(const std::string& path, const std::string& bytes);
-// The same with the bytes made while they are written (ReplaceFileContentsWith): produce
-// hands them to write in parts, and the file takes their place only once produce returns.
-// An exception from produce leaves the file as it was and goes on to the caller.
-void WriteWholeFileWith(
-    const std::string& path,
-    const std::function<void(const std::function<bool(std::string_view part)>& write)>& produce);
 
 }  // namespace corvane

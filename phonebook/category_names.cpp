@@ -1,8 +1,5 @@
 #include "phonebook/category_names.h"
 
-#include <climits>
-#include <cstdio>
-
 #include "platform/file_system.h"
 
 namespace corvane {
@@ -12,33 +9,21 @@ namespace {
 constexpr std::size_t kPhonebookFileNameLength = 10;  // "~phone.isd"
 constexpr const char* kCategoryFileName = "~phone.ist";
 
-class CFile : public RecordFile {
+class OpenedFile : public RecordFile {
  public:
-  explicit CFile(std::FILE* file) : file_(file) {}
-  ~CFile() override { std::fclose(file_); }
-
   std::optional<std::size_t> ReadAt(uint64_t offset, char* buffer, std::size_t size) override {
-    // Records lie within the first 32768 * 50 bytes, well inside a long.
-    if (offset > static_cast<uint64_t>(LONG_MAX) ||
-        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-      return std::nullopt;
-    }
-    const std::size_t got = std::fread(buffer, 1, size, file_);
-    if (got < size && std::ferror(file_)) return std::nullopt;
-    return got;
+    return file.ReadAt(offset, buffer, size);
   }
-
- private:
-  std::FILE* file_;
+  FileReader file;
 };
 
 class NativeAccess : public RecordFileAccess {
  public:
   bool IsOrdinaryFile(const std::string& path) override { return OrdinaryFileExists(path); }
   std::unique_ptr<RecordFile> OpenForReading(const std::string& path) override {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    return std::make_unique<CFile>(file);
+    auto opened = std::make_unique<OpenedFile>();
+    if (!opened->file.Open(path).empty()) return nullptr;
+    return opened;
   }
 };
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ini_file_io.h"
+#include "platform/file_system.h"
 #include "platform/ini_files.h"
 #include "platform/ini_text.h"
 
@@ -16,9 +16,10 @@ class PortableIni : public IniFiles {
                          const std::string& key, const std::string& defaultValue,
                          std::size_t bufferSize) const override {
     if (bufferSize == 0) return std::string();
-    const std::optional<std::string> text = ReadWholeFile(file);
+    std::string text;
     std::optional<std::string_view> value;
-    if (text) value = FindIniValue(*text, section, key);
+    if (ReadOrdinaryFile(file, kAnyFileSize, text).empty())
+      value = FindIniValue(text, section, key);
     const std::string_view result = value ? *value : IniReadDefault(defaultValue);
     return std::string(result.substr(0, bufferSize - 1));
   }

@@ -134,7 +134,7 @@ void ToolsMenu::ExportNow() {
   if (!file) return;
   try {
     WriteWholeFile(FromQt(*file), RegistryFileBytes(references));
-  } catch (const RegistryFileError& error) {
+  } catch (const FileError& error) {
     Tell(QStringLiteral("The references could not be exported. ") + ToQt(error.what()),
          MessageIcon::Critical);
     return;
@@ -156,8 +156,8 @@ void ToolsMenu::ImportNow() {
 
   RegistryFileContents contents;
   try {
-    contents = ParseRegistryFile(ReadWholeFile(FromQt(*file)));
-  } catch (const RegistryFileError& error) {
+    contents = ParseRegistryFile(ReadWholeFile(FromQt(*file), kRegistryFileSizeLimit));
+  } catch (const FileError& error) {
     Tell(QStringLiteral("Nothing was imported. ") + ToQt(error.what()), MessageIcon::Critical);
     return;
   }

@@ -679,7 +679,7 @@ class Cli {
 
   // The registry file FILE, or the standard input for "-".
   std::string ReadRegistryFile(const std::string& file) {
-    if (file != "-") return ReadWholeFile(file);
+    if (file != "-") return ReadWholeFile(file, kRegistryFileSizeLimit);
     if (env_.binaryStandardStreams) env_.binaryStandardStreams();
     // As much as a registry file that import reads may hold, and one buffer more to see that
     // there is more.

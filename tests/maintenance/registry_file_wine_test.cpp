@@ -210,7 +210,8 @@ TEST_F(RegistryWine, ARegeditExportImportsIntoCorvaneWithTheSameValues) {
                  ShellQuoted("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA")),
             0);
 
-  const RegistryFileContents contents = ParseRegistryFile(ReadWholeFile(exported.string()));
+  const RegistryFileContents contents =
+      ParseRegistryFile(ReadWholeFile(exported.string(), kRegistryFileSizeLimit));
   std::unique_ptr<SettingsStore> store = OpenSqliteSettingsStore((folder_ / "s.sqlite3").string());
   ReferenceStore references(*store);
   const ImportPlan plan = PlanImport(references, contents);

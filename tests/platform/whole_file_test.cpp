@@ -1,6 +1,7 @@
-// Whole files: the bounded reader, which reads ordinary files only and never waits; and the
-// one writer, what it refuses to replace, what it keeps, and that nothing planted beside the
-// target or a failed step can make it write anywhere else or leave a temporary behind.
+// Whole files: the bounded reader, which reads ordinary files only and never waits, whole or
+// in parts; and the one writer, what it refuses to replace, what it keeps, and that nothing
+// planted beside the target or a failed step can make it write anywhere else or leave a
+// temporary behind.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_file_io.h"
+#include "platform/file_system.h"
 #include "platform/ini_test_files.h"
 
 #ifdef _WIN32
@@ -43,6 +44,32 @@ TEST(ReadOrdinaryFile, ReadsAFileUpToTheLimitAndRefusesALargerOne) {
   EXPECT_EQ(bytes, "");
   EXPECT_EQ(ReadOrdinaryFile(folder.File("missing"), 10, bytes), "it does not exist");
   EXPECT_EQ(ReadOrdinaryFile(folder.Path(), 10, bytes), "it is a folder");
+}
+
+// The opened reader serves the record reads of the category names and the import's reading
+// in parts: reads go on where the last one ended, a read at an offset past the end reads
+// nothing, and the spare room asked for is there without the bytes moving.
+TEST(FileReader, ReadsInPartsAndAtAnOffset) {
+  TempFolder folder;
+  const std::string file = folder.File("records");
+  WriteBytes(file, "0123456789");
+  FileReader reader;
+  ASSERT_EQ(reader.Open(file, 10), "");
+  EXPECT_EQ(reader.Size(), 10u);
+  char part[4] = {};
+  ASSERT_EQ(reader.Read(part, 4), 4u);
+  EXPECT_EQ(std::string(part, 4), "0123");
+  ASSERT_EQ(reader.ReadAt(8, part, 4), 2u);
+  EXPECT_EQ(std::string(part, 2), "89");
+  EXPECT_EQ(reader.ReadAt(20, part, 4), 0u);
+  EXPECT_EQ(reader.Open(file, 9), "it holds more than the 0 MB such a file may hold");
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_FALSE(reader.Read(part, 4));
+
+  std::string bytes;
+  ASSERT_EQ(ReadOrdinaryFile(file, kAnyFileSize, bytes, 100), "");
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_GE(bytes.capacity(), 110u);
 }
 
 #ifndef _WIN32

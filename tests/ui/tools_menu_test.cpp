@@ -108,7 +108,7 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
   ASSERT_EQ(services.fileDialogs.requests.size(), 1u);
   EXPECT_EQ(services.fileDialogs.requests[0].filter, "Registry Files (*.reg)|*.reg");
   EXPECT_TRUE(services.fileDialogs.requests[0].saveStyle);
-  EXPECT_EQ(ParseRegistryFile(ReadWholeFile(file)).references.size(), 2u);
+  EXPECT_EQ(ParseRegistryFile(ReadWholeFile(file, kRegistryFileSizeLimit)).references.size(), 2u);
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Information);
   EXPECT_EQ(services.messages.shown[0].text,
