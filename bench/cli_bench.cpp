@@ -6,6 +6,9 @@
 //   cli_list_json_100k  corvane-cli list --json of 100,000 references; anchor: sqlite3 -json
 //                       of every reference's name and path
 // Every run also records the process's peak resident memory as the counter "peak_MB".
+//   cli_export_memory   what each reference beyond the first 10,000 adds to the peak memory
+//   cli_import_memory   of an export (an import into an empty store) of 100,000 references,
+//                       beside the same of 10,000, in bytes: flat memory shows as about 0
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -123,6 +126,7 @@ class Fixture {
     WriteFile(File("10k.reg"), corvane::RegistryFileBytes(References(10000)));
     MakeStore(File("10k.sqlite3"), corvane::RegistryFileBytes(References(10000)));
     MakeStore(File("100k.sqlite3"), corvane::RegistryFileBytes(References(100000)));
+    WriteFile(File("100k.reg"), corvane::RegistryFileBytes(References(100000)));
     double peak = 0;
     if (!Run({"sqlite3", File("10k.sqlite3"), ".dump"}, "/dev/null", File("10k.sql"), peak)) {
       std::abort();
@@ -190,6 +194,39 @@ void SelectJson(benchmark::State& state) {
           "/dev/null", f.File("select.json"));
 }
 
+// The peak memory of the command on 10,000 and on 100,000 references (count replaced in each
+// of its parts), and what each of the 90,000 more added to it.
+void MeasureGrowth(benchmark::State& state, const std::vector<std::string>& command,
+                   const std::string& fresh = {}) {
+  Fixture& f = Shared();
+  double peaks[2] = {0, 0};
+  for (auto _ : state) {
+    for (int i = 0; i < 2; ++i) {
+      std::vector<std::string> run;
+      for (const std::string& part : command) {
+        std::string filled = part;
+        if (const std::size_t at = filled.find("COUNT"); at != std::string::npos) {
+          filled.replace(at, 5, i == 0 ? "10k" : "100k");
+        }
+        run.push_back(filled.rfind("FILE:", 0) == 0 ? f.File(filled.substr(5)) : filled);
+      }
+      if (!fresh.empty()) RemoveStore(f.File(fresh));
+      if (!Run(run, "/dev/null", "/dev/null", peaks[i])) state.SkipWithError("the command failed");
+    }
+  }
+  state.counters["peak_10k_MB"] = peaks[0];
+  state.counters["peak_100k_MB"] = peaks[1];
+  state.counters["value_B_per_reference"] = (peaks[1] - peaks[0]) * 1024 * 1024 / 90000;
+}
+
+void ExportMemory(benchmark::State& state) {
+  MeasureGrowth(state, {kCli, "--store", "FILE:COUNT.sqlite3", "export", "-o", "FILE:out.reg"});
+}
+void ImportMemory(benchmark::State& state) {
+  MeasureGrowth(state, {kCli, "--store", "FILE:new.sqlite3", "import", "FILE:COUNT.reg"},
+                "new.sqlite3");
+}
+
 void Register(const char* name, void (*run)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, run)
       ->Unit(benchmark::kMillisecond)
@@ -207,5 +244,7 @@ int main(int argc, char** argv) {
   Register("cli_import_10k.anchor", Restore);
   Register("cli_list_json_100k", ListJson);
   Register("cli_list_json_100k.anchor", SelectJson);
+  Register("cli_export_memory", ExportMemory);
+  Register("cli_import_memory", ImportMemory);
   return corvane_bench::RunInterleaved(argc, argv, 9);
 }

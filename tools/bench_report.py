@@ -5,7 +5,9 @@ A figure NAME is the benchmark named NAME beside its anchor NAME.anchor, both me
 interleaved repetitions of the same run and reported as medians. A few figures take another
 figure of the same run as their anchor (ANCHORED_ON). Further benchmarks NAME.OTHER are shown on
 NAME's line for reference. A benchmark that sets the user counter "value_MB" reports that
-(memory); every other one reports its real time per iteration in milliseconds.
+(memory), one that sets "value_B_per_reference" that (the memory each further reference adds);
+every other one reports its real time per iteration in milliseconds. Counters "peak_..._MB"
+of a figure are shown on its line.
 
 Prints one line per figure,
   "NAME: VALUE UNIT; anchor VALUE UNIT; ratio Rx; goal <= Gx: met; spread ..."
@@ -35,6 +37,7 @@ GOALS = {
     "cli_export_10k": [("ratio", 3.0)],
     "cli_import_10k": [("ratio", 3.0)],
     "cli_list_json_100k": [("ratio", 2.0)],
+    "cli_export_memory": [("max", 64.0)],
     "overlay_walk_1m": [("ratio", 1.25)],
     "listing_10k": [("ratio", 3.0), ("max", 100.0)],
     "category_names": [("max", 1.0)],
@@ -48,6 +51,8 @@ ANCHORED_ON = {"startup_100k": "startup_100"}
 def measure(bench):
     if "value_MB" in bench:
         return float(bench["value_MB"]), "MB"
+    if "value_B_per_reference" in bench:
+        return float(bench["value_B_per_reference"]), "B/reference"
     return float(bench["real_time"]) * TO_MS[bench.get("time_unit", "ns")], "ms"
 
 
@@ -147,6 +152,13 @@ def main():
             line += f"; goal {text}: {verdict}"
             if not met:
                 missed.append(name)
+
+        # Memory the figure was worked out from, such as the peaks of two sizes.
+        for key in sorted(entry["median"], key=lambda k: (len(k), k)):
+            if key.startswith("peak_") and key.endswith("_MB") and key != "peak_MB":
+                peak = float(entry["median"][key])
+                figure.setdefault("peaks", {})[key[: -len("_MB")]] = peak
+                line += f"; {key[: -len('_MB')]} {peak:.4g} MB"
 
         spread = spread_of(entry)
         if spread is not None:
