@@ -1,14 +1,10 @@
 #include "maintenance/registry_file.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
+#include "maintenance/registry_lines.h"
 #include "platform/file_system.h"
 #include "platform/native_text.h"
 
@@ -84,88 +80,6 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// ---- Reading.
-
-// The lines as views into text, which must outlive them: a big file is not copied once more.
-std::vector<std::u16string_view> SplitLines(const std::u16string& text) {
-  std::vector<std::u16string_view> lines;
-  const std::u16string_view all = text;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const char16_t c = all[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.push_back(all.substr(start, i - start));
-      if (c == u'\r' && i + 1 < all.size() && all[i + 1] == u'\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < all.size()) lines.push_back(all.substr(start));
-  return lines;
-}
-
-std::u16string Trimmed(std::u16string_view text) {
-  std::size_t begin = 0, end = text.size();
-  while (begin < end && (text[begin] == u' ' || text[begin] == u'\t')) ++begin;
-  while (end > begin && (text[end - 1] == u' ' || text[end - 1] == u'\t')) --end;
-  return std::u16string(text.substr(begin, end - begin));
-}
-
-// A quoted text from text[pos] (the opening quote) on; pos ends behind the closing quote.
-std::optional<std::u16string> ReadQuoted(const std::u16string& text, std::size_t& pos) {
-  if (pos >= text.size() || text[pos] != u'"') return std::nullopt;
-  std::u16string out;
-  for (++pos; pos < text.size(); ++pos) {
-    const char16_t c = text[pos];
-    if (c == u'"') {
-      ++pos;
-      return out;
-    }
-    if (c == u'\\' && pos + 1 < text.size()) {
-      const char16_t next = text[++pos];
-      // The registry editor escapes only these two; Wine's also writes \n and \r.
-      if (next == u'\\' || next == u'"') {
-        out.push_back(next);
-      } else if (next == u'n') {
-        out.push_back(u'\n');
-      } else if (next == u'r') {
-        out.push_back(u'\r');
-      } else if (next == u'0') {
-        out.push_back(u'\0');
-      } else {
-        out.push_back(u'\\');
-        out.push_back(next);
-      }
-      continue;
-    }
-    out.push_back(c);
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> HexBytes(std::u16string_view list) {
-  std::string bytes;
-  std::size_t i = 0;
-  auto digit = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  };
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == u' ' || list[i] == u'\t')) ++i;
-    if (i >= list.size()) break;
-    if (i + 1 >= list.size() || digit(list[i]) < 0 || digit(list[i + 1]) < 0) return std::nullopt;
-    bytes.push_back(static_cast<char>(digit(list[i]) * 16 + digit(list[i + 1])));
-    i += 2;
-    while (i < list.size() && (list[i] == u' ' || list[i] == u'\t')) ++i;
-    if (i < list.size()) {
-      if (list[i] != u',') return std::nullopt;
-      ++i;
-    }
-  }
-  return bytes;
-}
-
 }  // namespace
 
 void VisitCollectedReferences(const ReferenceStore& references,
@@ -218,8 +132,6 @@ std::vector<StoredReference> CollectReferences(const ReferenceStore& references,
 
 namespace {
 
-RegistryFileContents ParseRegistryText(const std::u16string& text);
-
 std::u16string HeaderText() { return U16(kHeader5) + u"\r\n\r\n"; }
 
 // One reference's key and values as a registry file writes them, refused unless a registry
@@ -253,7 +165,9 @@ std::u16string CheckedEntryText(const StoredReference& reference) {
   // What a registry editor would read back must be exactly what is stored: the same key with
   // the same values, and nothing else. Each key line starts afresh, so reading the entry alone
   // reads it as the whole file does.
-  const RegistryFileContents back = ParseRegistryText(HeaderText() + text);
+  std::string bytes = "\xFF\xFE";
+  AppendUtf16Le(bytes, HeaderText() + text);
+  const RegistryFileContents back = ParseRegistryFile(bytes);
   if (back.references.size() != 1 || back.references[0].name != reference.name ||
       back.references[0].values != reference.values) {
     throw RegistryFileError("The reference " + Quoted(Printable(reference.name)) +
@@ -298,44 +212,65 @@ std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
   return bytes;
 }
 
-RegistryFileContents ParseRegistryFile(std::string_view bytes) {
-  std::u16string text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-      static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    if (bytes.size() % 2 != 0) {
-      throw RegistryFileError("The file is cut short: it ends in the middle of a character.");
-    }
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                           (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-  } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    text = Utf8ToUtf16(bytes.substr(3));
-  } else {
-    text = Windows1252ToUtf16(bytes);
-  }
-  return ParseRegistryText(text);
-}
-
 namespace {
 
-RegistryFileContents ParseRegistryText(const std::u16string& text) {
-  const std::vector<std::u16string_view> lines = SplitLines(text);
-  std::size_t next = 0;
-  while (next < lines.size() && Trimmed(lines[next]).empty()) ++next;
-  const std::u16string header = next < lines.size() ? Trimmed(lines[next]) : std::u16string();
+// What the lines of a registry file hold for Corvane, told in the file's order.
+class RegistryFileVisitor {
+ public:
+  virtual ~RegistryFileVisitor() = default;
+  // A key line of the reference index, counted in the order the file first names them, under
+  // the name it was first given: the values up to the next key line are its own.
+  virtual void Reference(std::size_t index, const std::string& name) = 0;
+  // A value of that reference, under the key's own spelling.
+  virtual void Value(const std::string& key, std::string value) = 0;
+  // A part of the file that is left out, and one that cannot be taken.
+  virtual void Note(std::string note) = 0;
+  virtual void Fault(std::string fault) = 0;
+};
+
+// The whole file's references with their values, a value given twice taking the later one.
+class ContentsVisitor : public RegistryFileVisitor {
+ public:
+  void Reference(std::size_t index, const std::string& name) override {
+    if (index == contents.references.size()) contents.references.push_back({name, {}});
+    current_ = index;
+  }
+  void Value(const std::string& key, std::string value) override {
+    auto& values = contents.references[current_].values;
+    for (auto& [k, old] : values) {
+      if (k == key) {
+        old = std::move(value);
+        return;
+      }
+    }
+    values.emplace_back(key, std::move(value));
+  }
+  void Note(std::string note) override { contents.notes.push_back(std::move(note)); }
+  void Fault(std::string fault) override { contents.faults.push_back(std::move(fault)); }
+
+  RegistryFileContents contents;
+
+ private:
+  std::size_t current_ = 0;
+};
+
+// Reads the lines of a registry file and tells visitor what they hold for Corvane, in the
+// file's order. Throws RegistryFileError when they are not a registry file at all.
+void ReadRegistryLines(RegistryLineReader& lines, RegistryFileVisitor& visitor) {
+  RegistryLine line;
+  const bool any = lines.Next(line);
+  const std::u16string header = any ? line.text : std::u16string();
   if (header != U16(kHeader5) && header != U16(kHeader4)) {
     throw RegistryFileError(std::string("This is not a registry file: it does not begin with \"") +
                             kHeader5 + "\" or \"" + kHeader4 + "\".");
   }
   // REGEDIT4 files hold hex(1) texts in the single-byte code page, 5.00 files in UTF-16.
   const bool oldFormat = header == U16(kHeader4);
-  ++next;
 
-  RegistryFileContents contents;
   const std::u16string prefix = AddressBooksPath() + u"\\";
-  std::map<std::u16string, std::size_t> byFoldedName;  // index into contents.references
-  StoredReference* current = nullptr;
+  // Each reference's index, in the order the file first names them, and that first name.
+  std::unordered_map<std::u16string, std::pair<std::size_t, std::string>> byFoldedName;
+  std::string current;     // the reference being read
   std::string currentKey;  // for notes, the key being read
   bool currentIgnored = true;
   bool notedIgnored = false;
@@ -344,30 +279,20 @@ RegistryFileContents ParseRegistryText(const std::u16string& text) {
     bool lossless = true;
     std::string out = Utf16ToNative(value, &lossless);
     if (!lossless) {
-      contents.faults.push_back(where +
-                                " holds a character that this system's settings cannot "
-                                "store.");
+      visitor.Fault(where + " holds a character that this system's settings cannot store.");
     }
     return out;
   };
 
-  for (std::size_t i = next; i < lines.size(); ++i) {
-    std::u16string line = Trimmed(lines[i]);
-    if (line.empty() || line[0] == u';') continue;
-    if (line[0] == u'[') {
-      const std::size_t close = line.rfind(u']');
-      if (close == std::u16string::npos) {
-        throw RegistryFileError("Line " + std::to_string(i + 1) +
-                                " opens a key with \"[\" but does not close it.");
-      }
-      std::u16string path = line.substr(1, close - 1);
-      current = nullptr;
+  while (lines.Next(line)) {
+    if (line.text[0] == u';') continue;
+    if (line.text[0] == u'[') {
+      const std::u16string path = KeyLinePath(line);
       currentIgnored = true;
       notedIgnored = false;
       currentKey = Utf16ToUtf8(path);
       if (!path.empty() && path[0] == u'-') {
-        contents.notes.push_back("The removal of the key [" + currentKey.substr(1) +
-                                 "] is not carried out.");
+        visitor.Note("The removal of the key [" + currentKey.substr(1) + "] is not carried out.");
         continue;
       }
       if (path.size() <= prefix.size() || !SameKeyName(path.substr(0, prefix.size()), prefix)) {
@@ -375,65 +300,31 @@ RegistryFileContents ParseRegistryText(const std::u16string& text) {
       }
       const std::u16string wideName = path.substr(prefix.size());
       if (wideName.find(u'\\') != std::u16string::npos) {
-        contents.notes.push_back("The key [" + currentKey +
-                                 "] lies below a reference and is left out.");
+        visitor.Note("The key [" + currentKey + "] lies below a reference and is left out.");
         notedIgnored = true;
         continue;
       }
-      const std::string name = native(wideName, "The name of the key [" + currentKey + "]");
+      std::string name = native(wideName, "The name of the key [" + currentKey + "]");
       currentIgnored = false;
-      const std::u16string folded = FoldedStoreName(wideName);
-      auto found = byFoldedName.find(folded);
-      if (found == byFoldedName.end()) {
-        found = byFoldedName.emplace(folded, contents.references.size()).first;
-        contents.references.push_back({name, {}});
-      }
-      current = &contents.references[found->second];
+      // A name that folds as an earlier one's is that reference again, under its first name.
+      const auto found =
+          byFoldedName.try_emplace(FoldedStoreName(wideName), byFoldedName.size(), std::move(name))
+              .first;
+      current = found->second.second;
+      visitor.Reference(found->second.first, current);
       continue;
     }
 
-    // A value line.
-    std::size_t pos = 0;
-    std::u16string valueName;
-    if (line[0] == u'@') {
-      pos = 1;
-    } else {
-      std::optional<std::u16string> quoted = ReadQuoted(line, pos);
-      if (!quoted) {
-        throw RegistryFileError("Line " + std::to_string(i + 1) + " is neither a key nor a value.");
-      }
-      valueName = *quoted;
-    }
-    while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
-    if (pos >= line.size() || line[pos] != u'=') {
-      throw RegistryFileError("Line " + std::to_string(i + 1) + " has a value name without \"=\".");
-    }
-    ++pos;
-    while (pos < line.size() && (line[pos] == u' ' || line[pos] == u'\t')) ++pos;
-    // Hex data alone goes on over lines that end in a backslash. Behind a text or in a
-    // comment the backslash is the line's own: the next line is read for itself, so that a
-    // key line after it is never taken into this reference's value.
-    if (line.compare(pos, 3, u"hex") == 0) {
-      while (line.back() == u'\\' && i + 1 < lines.size()) {
-        // A key line ends the data even after a backslash.
-        const std::u16string next = Trimmed(lines[i + 1]);
-        if (!next.empty() && next[0] == u'[') break;
-        line.pop_back();
-        line += Trimmed(lines[++i]);
-      }
-    }
-    const std::u16string data = line.substr(pos);
-
+    const RegistryValueLine value = SplitValueLine(line);
     if (currentIgnored) {
       if (!notedIgnored && !currentKey.empty()) {
-        contents.notes.push_back("The key [" + currentKey +
-                                 "] is not a reference and is left out.");
+        visitor.Note("The key [" + currentKey + "] is not a reference and is left out.");
         notedIgnored = true;
       }
       continue;
     }
-    std::string keyName = Utf16ToUtf8(valueName);
-    const std::string where = "The value " + Quoted(keyName) + " of " + Quoted(current->name);
+    std::string keyName = Utf16ToUtf8(value.name);
+    const std::string where = "The value " + Quoted(keyName) + " of " + Quoted(current);
     // Value names match without regard to case, as in the registry: "path" is the Path.
     bool isReferenceKey = false;
     for (const std::string& key : ReferenceKeys()) {
@@ -444,67 +335,35 @@ RegistryFileContents ParseRegistryText(const std::u16string& text) {
       }
     }
     if (!isReferenceKey) {
-      contents.notes.push_back(
-          where + (line[0] == u'@' ? std::string(" (the key's default)") : std::string()) +
-          " is not one of a reference's values and is left out.");
+      visitor.Note(where + (value.isDefault ? std::string(" (the key's default)") : std::string()) +
+                   " is not one of a reference's values and is left out.");
       continue;
     }
-
-    std::optional<std::u16string> value;
-    if (!data.empty() && data[0] == u'"') {
-      std::size_t at = 0;
-      value = ReadQuoted(data, at);
-      if (value && !Trimmed(std::u16string_view(data).substr(at)).empty() &&
-          Trimmed(std::u16string_view(data).substr(at))[0] != u';') {
-        value.reset();
-      }
-      if (!value) {
-        throw RegistryFileError("Line " + std::to_string(i + 1) +
-                                " has a text value that is not closed.");
-      }
-    } else if (data == u"-") {
-      contents.notes.push_back("The removal of " + where + " is not carried out.");
-      continue;
-    } else if (data.rfind(u"hex(1):", 0) == 0) {
-      std::optional<std::string> raw = HexBytes(std::u16string_view(data).substr(7));
-      if (!raw) {
-        throw RegistryFileError("Line " + std::to_string(i + 1) +
-                                " has hex data that cannot be read.");
-      }
-      std::u16string decoded;
-      if (oldFormat) {
-        decoded = Windows1252ToUtf16(*raw);
-      } else {
-        for (std::size_t b = 0; b + 1 < raw->size(); b += 2) {
-          decoded.push_back(
-              static_cast<char16_t>(static_cast<unsigned char>((*raw)[b]) |
-                                    (static_cast<unsigned char>((*raw)[b + 1]) << 8)));
-        }
-      }
-      while (!decoded.empty() && decoded.back() == u'\0') decoded.pop_back();
-      value = decoded;
-    } else {
-      contents.faults.push_back(where + " is not a text value; a reference holds texts only.");
+    const RegistryValueData data = DecodeValueData(value.data, oldFormat, line.number);
+    if (data.kind == RegistryValueData::Kind::kRemoval) {
+      visitor.Note("The removal of " + where + " is not carried out.");
       continue;
     }
-    if (value->find(u'\0') != std::u16string::npos) {
-      contents.faults.push_back(where + " holds a zero character.");
+    if (data.kind == RegistryValueData::Kind::kOther) {
+      visitor.Fault(where + " is not a text value; a reference holds texts only.");
       continue;
     }
-    std::string stored = native(*value, where);
-    bool replaced = false;
-    for (auto& [key, old] : current->values) {
-      if (key == keyName) {
-        old = stored;
-        replaced = true;
-      }
+    if (data.text.find(u'\0') != std::u16string::npos) {
+      visitor.Fault(where + " holds a zero character.");
+      continue;
     }
-    if (!replaced) current->values.emplace_back(keyName, std::move(stored));
+    visitor.Value(keyName, native(data.text, where));
   }
-  return contents;
 }
 
 }  // namespace
+
+RegistryFileContents ParseRegistryFile(std::string_view bytes) {
+  RegistryLineReader lines(BytesSource(bytes), bytes.size());
+  ContentsVisitor visitor;
+  ReadRegistryLines(lines, visitor);
+  return std::move(visitor.contents);
+}
 
 ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents) {
   ImportPlan plan;
