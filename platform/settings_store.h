@@ -23,6 +23,19 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The values of one section during SettingsStore::WriteSection. Each call is the store's
+// call of the same name on that section (WriteValue, ReadValue, DeleteValue), with the same
+// result, the same errors and the same effect on another reader the moment it returns.
+class SectionWriter {
+ public:
+  virtual void Write(const std::string& key, const std::string& value) = 0;
+  virtual std::string Read(const std::string& key, const std::string& defaultValue) const = 0;
+  virtual void Delete(const std::string& key) = 0;
+
+ protected:
+  ~SectionWriter() = default;
+};
+
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -95,6 +108,15 @@ class SettingsStore {
       visit(name, values);
     }
   }
+
+  // Runs work with a writer for one section, for several values of it written one after
+  // the other: every value is still stored on its own, in the order work writes them, as the
+  // same calls one by one would store them. The registry opens the section's key once for
+  // all of them (creating it at the first write), instead of every level of its path for
+  // each value; this default makes the calls one by one. Throws StoreError for a name the
+  // store refuses before work runs, and whatever work's calls throw.
+  virtual void WriteSection(const std::string& application, const std::string& section,
+                            const std::function<void(SectionWriter& values)>& work);
 
   // Runs work so that another process sees all of its writes or none of them, where the
   // store can promise that (the portable store: one transaction). The registry has no

@@ -30,7 +30,36 @@ StoreWaitObserver& WaitObserver() {
   return observer;
 }
 
+// The default section writer: each call is the store's own.
+class CallByCallWriter final : public SectionWriter {
+ public:
+  CallByCallWriter(SettingsStore& store, const std::string& application, const std::string& section)
+      : store_(store), application_(application), section_(section) {}
+
+  void Write(const std::string& key, const std::string& value) override {
+    store_.WriteValue(application_, section_, key, value);
+  }
+  std::string Read(const std::string& key, const std::string& defaultValue) const override {
+    return store_.ReadValue(application_, section_, key, defaultValue);
+  }
+  void Delete(const std::string& key) override { store_.DeleteValue(application_, section_, key); }
+
+ private:
+  SettingsStore& store_;
+  const std::string& application_;
+  const std::string& section_;
+};
+
 }  // namespace
+
+void SettingsStore::WriteSection(const std::string& application, const std::string& section,
+                                 const std::function<void(SectionWriter& values)>& work) {
+  if (std::string problem = NamesProblem(application, section); !problem.empty()) {
+    throw StoreError(problem);
+  }
+  CallByCallWriter values(*this, application, section);
+  work(values);
+}
 
 void SetStoreWaitObserver(StoreWaitObserver observer) { WaitObserver() = std::move(observer); }
 

@@ -46,18 +46,17 @@ void ReferenceStore::WriteWizardReference(const std::string& name, const std::st
   if (!problem.empty()) throw StoreError(problem);
   const std::string section = SectionFor(name);
   store_.WriteGroup([&] {
-    auto write = [&](const char* key, const std::string& value) {
-      store_.WriteValue(kApplication, section, key, value);
-    };
-    write(kDisplayName, name);
-    write(kPath, path);
-    write(kEmailField, emailField);
-    write(kEmailType, kEmailTypeSmtp);
-    write(kDisplayNameFormat, displayNameFormat);
-    write(kSearchField, "");
-    write(kSearchValue, "");
-    write(kSearchLogic, "");
-    write(kOmitBlankAddresses, "N");
+    store_.WriteSection(kApplication, section, [&](SectionWriter& values) {
+      values.Write(kDisplayName, name);
+      values.Write(kPath, path);
+      values.Write(kEmailField, emailField);
+      values.Write(kEmailType, kEmailTypeSmtp);
+      values.Write(kDisplayNameFormat, displayNameFormat);
+      values.Write(kSearchField, "");
+      values.Write(kSearchValue, "");
+      values.Write(kSearchLogic, "");
+      values.Write(kOmitBlankAddresses, "N");
+    });
   });
 }
 
@@ -66,23 +65,22 @@ void ReferenceStore::WriteEditorReference(const ReferenceSettings& values) {
   if (!problem.empty()) throw StoreError(problem);
   const std::string section = SectionFor(values.DisplayName);
   store_.WriteGroup([&] {
-    auto write = [&](const char* key, const std::string& value) {
-      store_.WriteValue(kApplication, section, key, value);
-    };
-    write(kDisplayName, values.DisplayName);
-    write(kPath, values.Path);
-    write(kEmailField, values.EmailField);
-    write(kEmailType, kEmailTypeSmtp);
-    write(kDisplayNameFormat, values.DisplayNameFormat);
-    write(kSearchField, values.SearchField);
-    write(kSearchValue, values.SearchValue);
-    write(kSearchLogic, values.SearchLogic);
-    if (values.SearchLogic == "BT") {
-      write(kSearchValueTwo, values.SearchValueTwo);
-    } else if (!store_.ReadValue(kApplication, section, kSearchValueTwo, "").empty()) {
-      store_.DeleteValue(kApplication, section, kSearchValueTwo);
-    }
-    write(kOmitBlankAddresses, values.OmitBlankAddresses);
+    store_.WriteSection(kApplication, section, [&](SectionWriter& stored) {
+      stored.Write(kDisplayName, values.DisplayName);
+      stored.Write(kPath, values.Path);
+      stored.Write(kEmailField, values.EmailField);
+      stored.Write(kEmailType, kEmailTypeSmtp);
+      stored.Write(kDisplayNameFormat, values.DisplayNameFormat);
+      stored.Write(kSearchField, values.SearchField);
+      stored.Write(kSearchValue, values.SearchValue);
+      stored.Write(kSearchLogic, values.SearchLogic);
+      if (values.SearchLogic == "BT") {
+        stored.Write(kSearchValueTwo, values.SearchValueTwo);
+      } else if (!stored.Read(kSearchValueTwo, "").empty()) {
+        stored.Delete(kSearchValueTwo);
+      }
+      stored.Write(kOmitBlankAddresses, values.OmitBlankAddresses);
+    });
   });
 }
 

@@ -602,9 +602,12 @@ class Cli {
     }
     try {
       references.Store().WriteGroup([&] {
-        for (const auto& [key, value] : values) {
-          references.Store().WriteValue(kApplication, ReferenceStore::SectionFor(to), key, value);
-        }
+        references.Store().WriteSection(kApplication, ReferenceStore::SectionFor(to),
+                                        [&](SectionWriter& stored) {
+                                          for (const auto& [key, value] : values) {
+                                            stored.Write(key, value);
+                                          }
+                                        });
       });
     } catch (const StoreError& error) {
       throw Failure{std::string("the copy could not be saved: ") + error.what()};

@@ -96,6 +96,75 @@ std::string QueryText(HKEY handle, const std::string& key, const std::string& de
   }
 }
 
+LONG SetText(HKEY handle, const std::string& key, const std::string& value) {
+  return RegSetValueExA(handle, key.c_str(), 0, REG_SZ,
+                        reinterpret_cast<const BYTE*>(value.c_str()),
+                        static_cast<DWORD>(value.size() + 1));
+}
+
+// One section's key, kept open from the first write to the end of the group, so that the
+// writes of one reference cost a call each instead of one per level of the path, opened and
+// closed again. Each value is still a REG_SZ written on its own: a reader in between finds
+// what it would find between separate WriteValue calls.
+class OpenSectionWriter final : public SectionWriter {
+ public:
+  OpenSectionWriter(RegistrySettingsStore& store, const std::string& application,
+                    const std::string& section)
+      : store_(store),
+        application_(application),
+        section_(section),
+        levels_(Levels(application, section)) {}
+
+  void Write(const std::string& key, const std::string& value) override {
+    const std::string problem = NamesProblem(application_, section_, key);
+    if (!problem.empty()) throw StoreError(problem);
+    LONG result = OpenAndSet(key, value);
+    if (result == ERROR_KEY_DELETED) {
+      // Another program removed the section since the last write; a write of its own would
+      // have made it again, and so does this one.
+      handle_.reset();
+      result = OpenAndSet(key, value);
+    }
+    if (result != ERROR_SUCCESS) Fail("saved", KeyPath(application_, section_), result);
+  }
+
+  std::string Read(const std::string& key, const std::string& defaultValue) const override {
+    if (!handle_) return store_.ReadValue(application_, section_, key, defaultValue);
+    if (!NamesProblem(application_, section_, key).empty()) return defaultValue;
+    return QueryText(handle_.get(), key, defaultValue);
+  }
+
+  void Delete(const std::string& key) override {
+    if (!handle_) {
+      store_.DeleteValue(application_, section_, key);
+      return;
+    }
+    const std::string problem = NamesProblem(application_, section_, key);
+    if (!problem.empty()) throw StoreError(problem);
+    const LONG result = RegDeleteValueA(handle_.get(), key.c_str());
+    // A section removed meanwhile holds the value no more, as for a missing one.
+    if (result != ERROR_SUCCESS && result != ERROR_FILE_NOT_FOUND && result != ERROR_KEY_DELETED) {
+      Fail("changed", KeyPath(application_, section_), result);
+    }
+  }
+
+ private:
+  LONG OpenAndSet(const std::string& key, const std::string& value) {
+    if (!handle_) {
+      const LONG result =
+          OpenLevels(levels_, levels_.size(), KEY_SET_VALUE | KEY_QUERY_VALUE, true, handle_);
+      if (result != ERROR_SUCCESS) return result;
+    }
+    return SetText(handle_.get(), key, value);
+  }
+
+  RegistrySettingsStore& store_;
+  const std::string& application_;
+  const std::string& section_;
+  const std::vector<std::string> levels_;
+  Key handle_;
+};
+
 }  // namespace
 
 std::string RegistrySettingsStore::ReadValue(const std::string& application,
@@ -118,10 +187,16 @@ void RegistrySettingsStore::WriteValue(const std::string& application, const std
   Key handle;
   LONG result = OpenLevels(levels, levels.size(), KEY_SET_VALUE, true, handle);
   if (result != ERROR_SUCCESS) Fail("saved", KeyPath(application, section), result);
-  result = RegSetValueExA(handle.get(), key.c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(value.c_str()),
-                          static_cast<DWORD>(value.size() + 1));
+  result = SetText(handle.get(), key, value);
   if (result != ERROR_SUCCESS) Fail("saved", KeyPath(application, section), result);
+}
+
+void RegistrySettingsStore::WriteSection(const std::string& application, const std::string& section,
+                                         const std::function<void(SectionWriter& values)>& work) {
+  const std::string problem = NamesProblem(application, section);
+  if (!problem.empty()) throw StoreError(problem);
+  OpenSectionWriter values(*this, application, section);
+  work(values);
 }
 
 void RegistrySettingsStore::DeleteValue(const std::string& application, const std::string& section,

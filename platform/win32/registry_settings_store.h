@@ -26,6 +26,10 @@ class RegistrySettingsStore final : public SettingsStore {
   void DeleteValue(const std::string& application, const std::string& section,
                    const std::string& key) override;
   void DeleteSection(const std::string& application, const std::string& section) override;
+  // The section's key opened once, at the first write, with every level created as
+  // WriteValue creates them; reads and deletes before that first write are the store's own.
+  void WriteSection(const std::string& application, const std::string& section,
+                    const std::function<void(SectionWriter& values)>& work) override;
   std::vector<std::string> ListSubsections(const std::string& application,
                                            const std::string& section) const override;
   void VisitSubsectionsWithValue(

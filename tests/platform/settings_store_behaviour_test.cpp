@@ -116,32 +116,65 @@ const BehaviourCase kBehaviours[] = {
      {{"Address Books", {kMueller}}}},
 };
 
-class StoreBehaviour : public ::testing::TestWithParam<BehaviourCase> {};
+class StoreBehaviour : public ::testing::TestWithParam<BehaviourCase> {
+ protected:
+  // The steps one call each, or with each run of writes and deletes of one section (as
+  // spelled) through one section writer, whose reads must then agree with the store's.
+  void RunSteps(bool throughSectionWriter) {
+    const std::vector<Step>& steps = GetParam().steps;
+    for (std::size_t i = 0; i < steps.size();) {
+      const Step& first = steps[i];
+      if (first.kind == Step::kDeleteSection) {
+        store.DeleteSection(app, first.section);
+        ++i;
+      } else if (!throughSectionWriter) {
+        if (first.kind == Step::kWrite) {
+          store.WriteValue(app, first.section, first.key, first.value);
+        } else {
+          store.DeleteValue(app, first.section, first.key);
+        }
+        ++i;
+      } else {
+        store.WriteSection(app, first.section, [&](SectionWriter& values) {
+          for (; i < steps.size() && steps[i].kind != Step::kDeleteSection &&
+                 steps[i].section == first.section;
+               ++i) {
+            if (steps[i].kind == Step::kWrite) {
+              values.Write(steps[i].key, steps[i].value);
+            } else {
+              values.Delete(steps[i].key);
+            }
+            EXPECT_EQ(values.Read(steps[i].key, kDefault),
+                      store.ReadValue(app, first.section, steps[i].key, kDefault))
+                << first.section << " / " << steps[i].key;
+          }
+        });
+      }
+    }
+  }
+  void CheckReadsAndListings() {
+    for (const Read& read : GetParam().reads) {
+      EXPECT_EQ(store.ReadValue(app, read.section, read.key, kDefault), read.expected)
+          << read.section << " / " << read.key;
+    }
+    for (const Listing& listing : GetParam().listings) {
+      EXPECT_EQ(store.ListSubsections(app, listing.section), listing.expected) << listing.section;
+    }
+  }
 
-TEST_P(StoreBehaviour, AsTheRegistryDoes) {
   TestStore test;
   SettingsStore& store = test.Store();
   const std::string& app = test.Application();
-  for (const Step& step : GetParam().steps) {
-    switch (step.kind) {
-      case Step::kWrite:
-        store.WriteValue(app, step.section, step.key, step.value);
-        break;
-      case Step::kDeleteValue:
-        store.DeleteValue(app, step.section, step.key);
-        break;
-      case Step::kDeleteSection:
-        store.DeleteSection(app, step.section);
-        break;
-    }
-  }
-  for (const Read& read : GetParam().reads) {
-    EXPECT_EQ(store.ReadValue(app, read.section, read.key, kDefault), read.expected)
-        << read.section << " / " << read.key;
-  }
-  for (const Listing& listing : GetParam().listings) {
-    EXPECT_EQ(store.ListSubsections(app, listing.section), listing.expected) << listing.section;
-  }
+};
+
+TEST_P(StoreBehaviour, AsTheRegistryDoes) {
+  RunSteps(false);
+  CheckReadsAndListings();
+}
+
+TEST_P(StoreBehaviour, AsTheRegistryDoesThroughASectionWriter) {
+  RunSteps(true);
+  CheckReadsAndListings();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, StoreBehaviour, ::testing::ValuesIn(kBehaviours),
@@ -179,6 +212,9 @@ TEST_P(RefusedNames, AreRefusedAndChangeNothing) {
   EXPECT_THROW(store.WriteValue(application, refused.section, "Path", "x"), StoreError);
   EXPECT_THROW(store.DeleteValue(application, refused.section, "Path"), StoreError);
   EXPECT_THROW(store.DeleteSection(application, refused.section), StoreError);
+  EXPECT_THROW(store.WriteSection(application, refused.section,
+                                  [](SectionWriter& values) { values.Write("Path", "x"); }),
+               StoreError);
   EXPECT_EQ(store.ReadValue(application, refused.section, "Path", kDefault), kDefault);
   EXPECT_TRUE(store.ListSubsections(application, refused.section).empty());
 
