@@ -31,8 +31,7 @@ class RegistryFileError : public FileError {
 
 // The registry key that holds one key per reference, below HKEY_CURRENT_USER.
 inline constexpr char kRegistryRoot[] = "HKEY_CURRENT_USER";
-inline constexpr char kAddressBooksRegistryKey[] =
-    "Software\\VB and VBA Program Settings\\NIMBRA\\Address Books";
+inline constexpr const char* kAddressBooksRegistryKey = kReferencesRegistryKey.data();
 
 // One reference's stored values, in the order of ReferenceKeys(); native texts.
 struct StoredReference {

@@ -9,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/registry_path.h"
 #include "platform/settings_store.h"
 
 namespace corvane {
 
 inline constexpr char kApplication[] = "NIMBRA";
 inline constexpr char kAddressBooks[] = "Address Books";
+// The registry key that holds one key per reference, below HKEY_CURRENT_USER.
+inline constexpr auto kReferencesRegistryKey =
+    RegistryKeyPath(kRegistrySettingsRoot, kApplication, kAddressBooks);
 inline constexpr char kMainSection[] = "Main";
 inline constexpr char kWizardPreferenceKey[] = "Corvane Wizard";
 inline constexpr char kSettingsSection[] = "Settings";

@@ -1,21 +1,18 @@
 #pragma once
 
 // The Windows settings store: the registry below HKEY_CURRENT_USER, in the layout that the
-// address-book provider reads: "Software\VB and VBA Program Settings\" + application + "\"
-// + section, every value a REG_SZ. Texts are the ANSI code page's bytes (the registry's
-// single-byte routines).
+// address-book provider reads (see platform/registry_path.h), every value a REG_SZ. Texts are the
+// ANSI code page's bytes (the registry's single-byte routines).
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/registry_path.h"
 #include "platform/settings_store.h"
 
 namespace corvane {
-
-// "Software\VB and VBA Program Settings", below HKEY_CURRENT_USER.
-inline constexpr char kRegistrySettingsRoot[] = "Software\\VB and VBA Program Settings";
 
 class RegistrySettingsStore final : public SettingsStore {
  public:

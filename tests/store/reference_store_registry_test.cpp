@@ -174,9 +174,8 @@ class RegistryCalls {
   }
 };
 
-// The references' key below HKEY_CURRENT_USER, as the provider opens it.
-const std::string kReferencesKey =
-    std::string(kRegistrySettingsRoot) + "\\" + kApplication + "\\" + kAddressBooks;
+// The references' key below HKEY_CURRENT_USER, where the provider opens it.
+const std::string kReferencesKey = "Software\\VB and VBA Program Settings\\NIMBRA\\Address Books";
 
 // A reference of the test's own, in this prefix's NIMBRA, removed afterwards.
 class RegistryReference : public ::testing::Test {
