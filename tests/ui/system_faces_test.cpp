@@ -110,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "BigLabel(0)", false},
         FaceCase{"CategoriesBox",
                  [](SystemFacesTest& test) -> QWidget& {
-                   test.categories = std::make_unique<Categories>(*test.main);
+                   test.categories = std::make_unique<Categories>(*test.main, test.services.state);
                    return test.Show(*test.categories);
                  },
                  "Category(0)", false},
         FaceCase{"CategoriesLogic",
                  [](SystemFacesTest& test) -> QWidget& {
-                   test.categories = std::make_unique<Categories>(*test.main);
+                   test.categories = std::make_unique<Categories>(*test.main, test.services.state);
                    return test.Show(*test.categories);
                  },
                  "ANDLogic", false},
