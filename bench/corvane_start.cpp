@@ -11,7 +11,6 @@
 //   corvane_start apply REPORT_FD STORE   a new reference typed into the editor and applied:
 //                                         ms from the click to the window completely drawn,
 //                                         and ms spent in the click's handler
-// The Windows build's corvane_start.exe reads the user's registry instead of STORE.
 // Controls are found by their objectName and driven as a user drives them.
 
 #include <QAbstractButton>
@@ -113,12 +112,7 @@ int main(int argc, char** argv) {
   const int reportFd = std::atoi(argv[2]);
   const std::string storePath = argv[3];
 
-#ifdef _WIN32
-  // The registry of the Wine prefix the benchmark made.
-  std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenUserSettingsStore();
-#else
   std::unique_ptr<corvane::SettingsStore> settings = corvane::OpenSqliteSettingsStore(storePath);
-#endif
   corvane::ListingAhead ahead(*settings);
   int qtArgc = 1;
   QApplication app(qtArgc, argv);

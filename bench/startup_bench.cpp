@@ -21,11 +21,16 @@
 //                      anchor: its second opening in the same program.
 //   apply_100k         a new reference applied in the editor with 100,000 references, from the
 //                      click on Apply to the window completely drawn; anchor: the same with 100.
-//   startup_windows_100  the Windows build's (x86) Corvane under Wine, in a 32-bit prefix of
-//                      the benchmark's own with 100 references in its registry, from the exec of
-//                      wine to the main window completely drawn; anchor: the Windows build's
-//                      bare (x86) window under Wine. Its programs come from the windows preset's
-//                      build (CORVANE_WINDOWS_BIN); ./dev bench builds them.
+//   startup_windows_100  the Windows package's (x86) corvane.exe under Wine, in a 32-bit prefix
+//                      of the benchmark's own with 100 references in its registry, from the exec
+//                      of wine to the main window completely drawn; anchor: the Windows build's
+//                      bare (x86) window under Wine. The package's portable zip is unpacked into
+//                      the prefix and its stripped program runs from there; the bare window,
+//                      stripped too, runs beside the package's own Qt and runtime. Neither knows
+//                      of the benchmark: a watch plugin that Qt loads into both reports from
+//                      inside (window_watch_plugin.cpp). They come from the windows preset's
+//                      build (CORVANE_WINDOWS_BUILD: package/ from tools/package-windows, and
+//                      bench/); ./dev bench makes them.
 //   startup_windows_100_rss  the peak working set of the same two programs under Wine at that
 //                      moment (no goal: reported only).
 
@@ -196,12 +201,31 @@ class BenchHome {
   fs::path root_;
 };
 
-// ---- The Windows side: a Wine prefix of its own with 100 references in its registry, and a
-// Wine server kept running, so that no start pays for starting the server.
+// ---- The Windows side: a Wine prefix of its own with 100 references in its registry, the
+// package installed in it, and a Wine server kept running, so that no start pays for starting
+// the server.
+
+const fs::path kWindowsBuild = CORVANE_WINDOWS_BUILD;
+const fs::path kWindowsAnchor = kWindowsBuild / "bench/anchor_bare_window.exe";
+const fs::path kWindowsWatch = kWindowsBuild / "bench/generic/corvane_window_watch.dll";
+
+// The portable zip that tools/package-windows made last, or nothing.
+fs::path WindowsPackage() {
+  fs::path newest;
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(kWindowsBuild / "package", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("corvane-", 0) != 0 || !name.ends_with("-windows-x86.zip")) continue;
+    if (newest.empty() || fs::last_write_time(entry) > fs::last_write_time(newest)) {
+      newest = entry.path();
+    }
+  }
+  return newest;
+}
 
 bool WindowsProgramsBuilt() {
-  const fs::path bin = CORVANE_WINDOWS_BIN;
-  return fs::exists(bin / "corvane_start.exe") && fs::exists(bin / "anchor_bare_window.exe");
+  return !WindowsPackage().empty() && fs::exists(kWindowsAnchor) && fs::exists(kWindowsWatch);
 }
 
 class WinePrefix {
@@ -220,6 +244,9 @@ class WinePrefix {
     entries_.push_back("WINEARCH=win32");
     entries_.push_back("WINEDEBUG=-all");
     entries_.push_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+    // Qt's plugin folders and the generic plugins to load (Wine hands a WINEQT_ variable to
+    // the program as QT_): the watch, in a folder of its own.
+    entries_.push_back("WINEQT_PLUGIN_PATH=C:\\watch");
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);
 
@@ -235,10 +262,20 @@ class WinePrefix {
     std::string windowsPath = "Z:" + file.string();
     for (char& c : windowsPath) c = c == '/' ? '\\' : c;
     if (Wait({"wine", "regedit", "/S", windowsPath}) != 0) Fail("regedit could not import");
+    Install(root / "wineprefix/drive_c");
   }
   ~WinePrefix() { Wait({"wineserver", "-k"}); }
 
-  char** Environment() { return pointers_.data(); }
+  // The environment of a program run with the watch given (window_watch_plugin.cpp).
+  std::vector<char*> Environment(const std::string& watch) {
+    watch_ = "WINEQT_QPA_GENERIC_PLUGINS=corvanewatch:" + watch;
+    std::vector<char*> environment = pointers_;
+    environment.insert(environment.end() - 1, watch_.data());
+    return environment;
+  }
+
+  const fs::path& Corvane() const { return corvane_; }
+  const fs::path& BareWindow() const { return bareWindow_; }
 
  private:
   [[noreturn]] static void Fail(const char* what) {
@@ -261,6 +298,41 @@ class WinePrefix {
           << "\"DisplayNameFormat\"=\"L, F\"\r\n\r\n";
     }
   }
+  // The package as a user installs the portable zip: unpacked into a folder of the prefix,
+  // its program files as they ship. The bare window gets a folder of its own with the same
+  // Qt and runtime files (links to the package's), and the watch plugin one of its own.
+  void Install(const fs::path& drive) {
+    const fs::path programs = drive / "portable";
+    if (Wait({"python3", "-m", "zipfile", "-e", WindowsPackage().string(), programs.string()}) !=
+        0) {
+      Fail("the Windows package's zip could not be unpacked");
+    }
+    fs::path folder;
+    for (const fs::directory_entry& entry : fs::directory_iterator(programs)) {
+      if (entry.is_directory()) folder = entry.path();
+    }
+    corvane_ = folder / "corvane.exe";
+    if (!fs::exists(corvane_)) Fail("the Windows package holds no corvane.exe");
+
+    const fs::path anchor = drive / "anchor";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      const fs::path relative = fs::relative(entry.path(), folder);
+      const std::string name = relative.filename().string();
+      if (entry.is_directory()) continue;
+      const bool qt = name.starts_with("Qt6") || name.starts_with("lib") ||
+                      relative.parent_path() == "platforms" || relative.parent_path() == "styles";
+      if (!qt || !name.ends_with(".dll")) continue;
+      fs::create_directories(anchor / relative.parent_path());
+      std::error_code error;
+      fs::create_hard_link(entry.path(), anchor / relative, error);
+      if (error) fs::copy_file(entry.path(), anchor / relative);
+    }
+    bareWindow_ = anchor / "anchor_bare_window.exe";
+    fs::copy_file(kWindowsAnchor, bareWindow_);
+    fs::create_directories(drive / "watch/generic");
+    fs::copy_file(kWindowsWatch, drive / "watch/generic" / kWindowsWatch.filename());
+  }
+
   int Wait(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -281,6 +353,9 @@ class WinePrefix {
 
   std::vector<std::string> entries_;
   std::vector<char*> pointers_;
+  std::string watch_;
+  fs::path corvane_;
+  fs::path bareWindow_;
 };
 
 struct Environment {
@@ -303,23 +378,19 @@ struct Report {
   std::vector<double> values;  // what the program reported
 };
 
-// An argument "FD" becomes the report pipe's descriptor; "STDOUT" becomes 1 and the pipe the
-// program's standard output (for a Windows program under Wine, which inherits no other).
-// With keys, a key is sent through the X server every kKeyEveryMs until the report comes.
+// An argument "FD" becomes the report pipe's descriptor. With onStdout the pipe is the
+// program's standard output instead (for a Windows program under Wine, which inherits no
+// other descriptor). With keys, a key is sent through the X server every kKeyEveryMs until the
+// report comes.
 constexpr int kKeyEveryMs = 2;
 
 Report Run(const std::string& program, std::vector<std::string> arguments,
-           char** environment = environ, bool keys = false) {
+           char** environment = environ, bool keys = false, bool onStdout = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
   fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
-  bool onStdout = false;
   for (std::string& argument : arguments) {
     if (argument == "FD") argument = std::to_string(pipeFds[1]);
-    if (argument == "STDOUT") {
-      argument = "1";
-      onStdout = true;
-    }
   }
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -373,14 +444,19 @@ Report StartCorvaneForKeys(const std::string& store) {
   return Run(Beside("corvane_start"), {"ready", "FD", store}, environ, true);
 }
 Report StartBareWindow() { return Run(Beside("anchor_bare_window"), {"FD"}); }
-Report StartUnderWine(const char* program, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), (fs::path(CORVANE_WINDOWS_BIN) / program).string());
-  return Run("wine", arguments, Env().wine->Environment());
+// The watch plugin reports on the program's standard output (the pipe).
+Report StartUnderWine(const fs::path& program, std::vector<std::string> arguments,
+                      const std::string& watch) {
+  arguments.insert(arguments.begin(), program.string());
+  std::vector<char*> environment = Env().wine->Environment(watch);
+  return Run("wine", arguments, environment.data(), false, true);
 }
 Report StartWindowsCorvane() {
-  return StartUnderWine("corvane_start.exe", {"start", "STDOUT", "-"});
+  return StartUnderWine(Env().wine->Corvane(), {}, "paint=MainWindow");
 }
-Report StartWindowsBareWindow() { return StartUnderWine("anchor_bare_window.exe", {"STDOUT"}); }
+Report StartWindowsBareWindow() {
+  return StartUnderWine(Env().wine->BareWindow(), {}, "paint=BareWindow");
+}
 
 // Each repetition is one start; the file cache is warm from the start made first.
 void Timed(benchmark::State& state, const std::function<Report()>& start) {
@@ -452,9 +528,9 @@ int main(int argc, char** argv) {
              [](benchmark::State& s) { Memory(s, StartWindowsBareWindow); });
   } else {
     std::fprintf(stderr,
-                 "startup_bench: no Windows build's programs in %s: startup_windows_100 "
-                 "is not measured\n",
-                 CORVANE_WINDOWS_BIN);
+                 "startup_bench: no Windows package in %s/package (tools/package-windows) "
+                 "or no anchor and watch in %s/bench: startup_windows_100 is not measured\n",
+                 CORVANE_WINDOWS_BUILD, CORVANE_WINDOWS_BUILD);
   }
 
   // Everything is made before the first measurement, and each program has started once.
