@@ -33,6 +33,11 @@
 //                      bench/); ./dev bench makes them.
 //   startup_windows_100_rss  the peak working set of the same two programs under Wine at that
 //                      moment (no goal: reported only).
+//   startup_windows_100_ready  the same corvane.exe from the exec of wine to the first key
+//                      that reaches its reference list, keys sent through XTest as for
+//                      startup_100_ready (every 10 ms: see Run); anchor: the same bare window at
+//                      the size Corvane's main window has under Wine, in the middle of the screen
+//                      as Corvane's is, and activated, the window taking the key.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -75,12 +80,16 @@ std::string Beside(const char* program) {
 
 class VirtualDisplay {
  public:
+  static constexpr int kWidth = 1280;
+  static constexpr int kHeight = 1024;
+
   VirtualDisplay() {
     int number[2];
     if (pipe(number) != 0) std::abort();
     const std::string fd = std::to_string(number[1]);
-    std::vector<std::string> arguments = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                          "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    std::vector<std::string> arguments = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                          screen, "-nolisten",  "tcp", "-noreset"};
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
@@ -112,9 +121,22 @@ class VirtualDisplay {
     }
     // The pointer off where the windows open: a key goes to the window that was given the
     // keyboard, not to the one under the pointer.
-    XTestFakeMotionEvent(keyboard_, -1, 1279, 1023, CurrentTime);
-    XSync(keyboard_, False);
+    PointerAside();
     down_ = XKeysymToKeycode(keyboard_, XK_Down);
+  }
+
+  // Wine leaves the keyboard of a window with a title bar to the window manager, and this
+  // display has none: the server's focus stays PointerRoot, and a key goes to the window under
+  // the pointer. For a Windows program the pointer rests in the middle of the screen, where
+  // Corvane's main window and the anchor are centred; Wine then hands the key to the window it
+  // has activated.
+  void PointerInTheMiddle() {
+    XTestFakeMotionEvent(keyboard_, -1, kWidth / 2, kHeight / 2, CurrentTime);
+    XSync(keyboard_, False);
+  }
+  void PointerAside() {
+    XTestFakeMotionEvent(keyboard_, -1, kWidth - 1, kHeight - 1, CurrentTime);
+    XSync(keyboard_, False);
   }
 
   // One press and release of Down, as a keyboard sends it.
@@ -380,12 +402,18 @@ struct Report {
 
 // An argument "FD" becomes the report pipe's descriptor. With onStdout the pipe is the
 // program's standard output instead (for a Windows program under Wine, which inherits no
-// other descriptor). With keys, a key is sent through the X server every kKeyEveryMs until the
-// report comes.
+// other descriptor). With keysEveryMs, a key is sent through the X server that often until the
+// report comes: kKeyEveryMs for Qt's xcb programs. Wine turns each key into messages through
+// its server and falls behind a key every 2 ms (the first key the window could take then
+// waits behind the others, for seconds); one every 10 ms it keeps up with, on a busy machine
+// too.
 constexpr int kKeyEveryMs = 2;
+constexpr int kWineKeyEveryMs = 10;
+// A program that has taken no key by then never will: the run fails instead of waiting.
+constexpr int kKeysForMs = 60'000;
 
 Report Run(const std::string& program, std::vector<std::string> arguments,
-           char** environment = environ, bool keys = false, bool onStdout = false) {
+           char** environment = environ, int keysEveryMs = 0, bool onStdout = false) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) std::abort();
   fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
@@ -411,9 +439,16 @@ Report Run(const std::string& program, std::vector<std::string> arguments,
     std::fprintf(stderr, "startup_bench: %s could not be started\n", program.c_str());
     std::abort();
   }
-  if (keys) {
+  if (keysEveryMs > 0) {
     pollfd report{pipeFds[0], POLLIN, 0};
-    while (poll(&report, 1, kKeyEveryMs) == 0) Env().display.PressKey();
+    while (poll(&report, 1, keysEveryMs) == 0) {
+      if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(kKeysForMs)) {
+        std::fprintf(stderr, "startup_bench: %s took no key\n", program.c_str());
+        kill(child, SIGKILL);
+        std::abort();
+      }
+      Env().display.PressKey();
+    }
   }
   std::string line;
   char c;
@@ -438,24 +473,42 @@ Report StartCorvane(const char* mode, const std::string& store) {
 }
 Report StartFairWindow(int names, const char* mode = "start") {
   return Run(Beside("anchor_fair_window"), {"FD", std::to_string(names), mode}, environ,
-             std::string(mode) == "ready");
+             std::string(mode) == "ready" ? kKeyEveryMs : 0);
 }
 Report StartCorvaneForKeys(const std::string& store) {
-  return Run(Beside("corvane_start"), {"ready", "FD", store}, environ, true);
+  return Run(Beside("corvane_start"), {"ready", "FD", store}, environ, kKeyEveryMs);
 }
 Report StartBareWindow() { return Run(Beside("anchor_bare_window"), {"FD"}); }
-// The watch plugin reports on the program's standard output (the pipe).
+// The watch plugin reports on the program's standard output (the pipe): the peak working set
+// and the size of the program's main window.
 Report StartUnderWine(const fs::path& program, std::vector<std::string> arguments,
-                      const std::string& watch) {
+                      const std::string& watch, bool keys = false) {
   arguments.insert(arguments.begin(), program.string());
   std::vector<char*> environment = Env().wine->Environment(watch);
-  return Run("wine", arguments, environment.data(), false, true);
+  if (keys) Env().display.PointerInTheMiddle();
+  Report report = Run("wine", arguments, environment.data(), keys ? kWineKeyEveryMs : 0, true);
+  if (keys) Env().display.PointerAside();
+  return report;
 }
+// The size of Corvane's main window under Wine, from its last start.
+std::vector<std::string> windowsCorvaneSize;
 Report StartWindowsCorvane() {
-  return StartUnderWine(Env().wine->Corvane(), {}, "paint=MainWindow");
+  Report report = StartUnderWine(Env().wine->Corvane(), {}, "paint=MainWindow");
+  if (report.values.size() >= 3) {
+    windowsCorvaneSize = {std::to_string(static_cast<int>(report.values[1])),
+                          std::to_string(static_cast<int>(report.values[2]))};
+  }
+  return report;
 }
 Report StartWindowsBareWindow() {
   return StartUnderWine(Env().wine->BareWindow(), {}, "paint=BareWindow");
+}
+Report StartWindowsCorvaneForKeys() {
+  return StartUnderWine(Env().wine->Corvane(), {}, "ready=ExistingABList", true);
+}
+Report StartWindowsBareWindowForKeys() {
+  if (windowsCorvaneSize.size() != 2) std::abort();
+  return StartUnderWine(Env().wine->BareWindow(), windowsCorvaneSize, "ready=BareWindow", true);
 }
 
 // Each repetition is one start; the file cache is warm from the start made first.
@@ -526,6 +579,10 @@ int main(int argc, char** argv) {
              [](benchmark::State& s) { Memory(s, StartWindowsCorvane); });
     Register("startup_windows_100_rss.anchor",
              [](benchmark::State& s) { Memory(s, StartWindowsBareWindow); });
+    Register("startup_windows_100_ready",
+             [](benchmark::State& s) { Timed(s, StartWindowsCorvaneForKeys); });
+    Register("startup_windows_100_ready.anchor",
+             [](benchmark::State& s) { Timed(s, StartWindowsBareWindowForKeys); });
   } else {
     std::fprintf(stderr,
                  "startup_bench: no Windows package in %s/package (tools/package-windows) "
@@ -542,8 +599,11 @@ int main(int argc, char** argv) {
   fairReady();
   StartBareWindow();
   if (WindowsProgramsBuilt()) {
+    // Corvane first: the anchor that takes keys has the size of Corvane's main window.
     StartWindowsCorvane();
     StartWindowsBareWindow();
+    StartWindowsCorvaneForKeys();
+    StartWindowsBareWindowForKeys();
   }
   return corvane_bench::RunInterleaved(argc, argv);
 }

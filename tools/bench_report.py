@@ -31,6 +31,7 @@ GOALS = {
     "startup_100_idle_rss": [("over", 4.0)],
     "startup_100k": [("ratio", 1.8)],
     "startup_windows_100": [("ratio", 1.3)],
+    "startup_windows_100_ready": [("ratio", 1.3)],
     "browse_first_open": [("max", 50.0)],
     "apply_100k": [("ratio", 2.0)],
     "import_replace_100k": [("ratio", 2.0)],
