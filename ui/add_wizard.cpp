@@ -100,23 +100,24 @@ bool IsMiddleButton(const QEvent& event) {
 
 }  // namespace
 
-AddWizard::AddWizard(WizardHost& host)
-    : QDialog(&host.HostWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      host_(host) {
+AddWizard::AddWizard(QWidget& owner, WindowServices& services, ListedReferences& list)
+    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      owner_(owner),
+      services_(services),
+      list_(list) {
   setObjectName(QStringLiteral("AddWizard"));
   setModal(true);
   // The owner's dialog for the window manager, which then keeps it above its owner and
   // minimizes and restores the two together. At the first start the owner is not shown yet.
-  if (QWindow* owner = host.HostWindow().windowHandle()) {
+  if (QWindow* ownerWindow = owner.windowHandle()) {
     winId();
-    windowHandle()->setTransientParent(owner);
+    windowHandle()->setTransientParent(ownerWindow);
   }
   setFont(WizardFont(8.25, false));
   setFixedSize(TwipsToPixels(6945), TwipsToPixels(4095));
   // A fixed place from the screen's top left, not centred on the main window: a moved
   // dialog keeps its place when shown.
-  QScreen* screen =
-      host.HostWindow().screen() ? host.HostWindow().screen() : QGuiApplication::primaryScreen();
+  QScreen* screen = owner.screen() ? owner.screen() : QGuiApplication::primaryScreen();
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
   move(origin + QPoint(TwipsToPixels(1170), TwipsToPixels(2070)));
   CreateControls();
@@ -125,8 +126,8 @@ AddWizard::AddWizard(WizardHost& host)
 
 AddWizard::~AddWizard() = default;
 
-AppState& AddWizard::State() { return host_.Services().state; }
-WindowServices& AddWizard::Services() { return host_.Services(); }
+AppState& AddWizard::State() { return services_.state; }
+WindowServices& AddWizard::Services() { return services_; }
 
 void AddWizard::CreateControls() {
   auto picture = [this](const char* name, const char* resource, double top) {
@@ -337,7 +338,7 @@ void AddWizard::NextStep() {
         DisplayName->setFocus();
         return;
       }
-      if (ListedRow(host_.ListedNames(), description) >= 0) {
+      if (ListedRow(list_.ListedNames(), description) >= 0) {
         Message(QStringLiteral("This description has already been used."),
                 MessageIcon::Information);
         BackStep();
@@ -367,7 +368,7 @@ void AddWizard::NextStep() {
     }
     case kLastPage:
       NextButton->setText(QStringLiteral("Finish"));
-      if (host_.ListedNames().isEmpty()) {
+      if (list_.ListedNames().isEmpty()) {
         AddService->show();
         FillPageTexts();
       } else if (!Finish()) {
@@ -426,7 +427,7 @@ bool AddWizard::Finish() {
   current.EmailField = field;
   current.DisplayNameFormat = format;
   // Appended without selecting: a selection would load the reference into the editor.
-  host_.AppendReference(description);
+  list_.AppendReference(description);
   CloseWizard(QDialog::Accepted);
   return true;
 }
@@ -438,13 +439,13 @@ void AddWizard::Browse() {
     chosen = Services().fileDialogs.Ask(this, PhonebookFileRequest(Services().references, false));
   }
   if (!chosen) return;
-  host_.MirrorPath(*chosen);
+  emit pathChosen(*chosen);
   TBPath->setText(*chosen);
 }
 
 void AddWizard::Cancel() {
   WritePreference();
-  if (host_.ListedNames().isEmpty()) {
+  if (list_.ListedNames().isEmpty()) {
     // Nothing to go back to: the program ends here, without the ordinary close. Should
     // the end return (a test's does), the modal loop still ends, unloading nothing, so
     // that the opener gets back control and can see the program is ending.
@@ -495,8 +496,7 @@ void AddWizard::changeEvent(QEvent* event) {
   // task bar nothing would bring a minimized wizard back, nor its owner, which the window
   // manager minimizes with its dialog: both come back at once.
   QTimer::singleShot(0, this, [this] {
-    QWidget& owner = host_.HostWindow();
-    if (owner.isVisible() && owner.isMinimized()) owner.showNormal();
+    if (owner_.isVisible() && owner_.isMinimized()) owner_.showNormal();
     if (!isVisible()) return;
     showNormal();
     raise();
@@ -512,7 +512,7 @@ bool AddWizard::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::InputMethod) return true;
     if (IsMiddleButton(*event)) return true;
   } else if (watched == DisplayName && event->type() == QEvent::FocusOut) {
-    host_.MirrorDescription(DisplayName->text());
+    emit descriptionTyped(DisplayName->text());
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -4,8 +4,9 @@
 // as the program's help.
 //
 // Every opening builds the wizard afresh and runs its load from the constructor, so a new
-// object is the wizard as the user first sees it. Its controls are its own; what it needs
-// of the window that opened it goes through WizardHost.
+// object is the wizard as the user first sees it. Its controls are its own; it reaches the
+// main window's reference list through ListedReferences and tells the editor, by signals,
+// what the user chose.
 
 #include <QDialog>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/qt/dialogs.h"
+#include "ui/listed_references.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -26,31 +28,14 @@ namespace corvane {
 struct AppState;
 struct WindowServices;
 
-// What the wizard needs of the window that opens it (the main window).
-class WizardHost {
- public:
-  // The window the wizard belongs to; its screen places the wizard.
-  virtual QWidget& HostWindow() = 0;
-  virtual WindowServices& Services() = 0;
-  // The names of the listed references, in list order.
-  virtual QStringList ListedNames() const = 0;
-  // Appends a reference the wizard has written to the list, without selecting it.
-  virtual void AppendReference(const QString& name) = 0;
-  // The editor shows the path chosen and the description typed in the wizard as well.
-  virtual void MirrorPath(const QString& path) = 0;
-  virtual void MirrorDescription(const QString& description) = 0;
-
- protected:
-  ~WizardHost() = default;
-};
-
 class AddWizard : public QDialog {
   Q_OBJECT
 
  public:
   // The opener sets WizardPage to -1 (page 0) or 5 (page 5) first; exec() then shows the
   // wizard modally and returns once Finish or Cancel has closed it.
-  explicit AddWizard(WizardHost& host);
+  // owner is the main window, whose screen places the wizard.
+  AddWizard(QWidget& owner, WindowServices& services, ListedReferences& list);
   ~AddWizard() override;
 
   // The event handlers, callable directly as the nested steps call each other.
@@ -67,6 +52,11 @@ class AddWizard : public QDialog {
 
   // The number of pages, set by Load.
   int16_t Pages() const { return PageCount; }
+
+ signals:
+  // The path chosen and the description typed, for the editor to show as well.
+  void pathChosen(const QString& path);
+  void descriptionTyped(const QString& description);
 
  public slots:
   // Escape and the window manager's close land here; Finish and Cancel are the only ways
@@ -120,7 +110,9 @@ class AddWizard : public QDialog {
   AppState& State();
   WindowServices& Services();
 
-  WizardHost& host_;
+  QWidget& owner_;
+  WindowServices& services_;
+  ListedReferences& list_;
   // A refused preference write is reported once; Cancel writes it twice.
   bool preferenceFailureShown_ = false;
 };

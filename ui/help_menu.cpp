@@ -11,7 +11,7 @@
 #include <QtGlobal>
 
 #include "ui/focus_chain.h"
-#include "ui/tools_menu.h"
+#include "ui/window_seams.h"
 
 #ifndef CORVANE_VERSION
 #define CORVANE_VERSION "unknown"
@@ -66,7 +66,8 @@ QString UserGuideWindow::BuiltInGuide() {
   return QString::fromUtf8(file.readAll());
 }
 
-HelpMenu::HelpMenu(ToolsHost& host, QMenuBar& bar) : QObject(&bar), host_(host) {
+HelpMenu::HelpMenu(QWidget& window, WindowServices& services, QMenuBar& bar)
+    : QObject(&bar), window_(window), services_(services) {
   mHelp = bar.addMenu(QStringLiteral("&Help"));
   mHelp->setObjectName(QStringLiteral("mHelp"));
   QAction* guide = mHelp->addAction(QStringLiteral("&User Guide"));
@@ -78,14 +79,14 @@ HelpMenu::HelpMenu(ToolsHost& host, QMenuBar& bar) : QObject(&bar), host_(host) 
 }
 
 void HelpMenu::ShowUserGuide() {
-  const FocusReturn focusBack(host_.HostWindow());
-  UserGuideWindow window(&host_.HostWindow());
-  host_.RunModal(window);
+  const FocusReturn focusBack(window_);
+  UserGuideWindow window(&window_);
+  RunModal(services_, window);
 }
 
 void HelpMenu::ShowAbout() {
-  const FocusReturn focusBack(host_.HostWindow());
-  host_.Message(AboutText(), MessageIcon::Information, MessageButtons::Ok);
+  const FocusReturn focusBack(window_);
+  ShowMessage(window_, services_, AboutText(), MessageIcon::Information, MessageButtons::Ok);
 }
 
 QString HelpMenu::AboutText() {

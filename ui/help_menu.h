@@ -2,7 +2,7 @@
 
 // The "&Help" menu after "&Tools": the user guide in a window of its own, and what Corvane is
 // (its version, its licence, the libraries it ships). The wizard stays the help of the toolbar
-// button and F1. Like the Tools menu it reaches its windows through the host's seams (the
+// button and F1. Like the Tools menu it reaches its windows through the window's seams (the
 // modal seam, message boxes), and gives the focus back to the control that had it.
 
 #include <QDialog>
@@ -16,7 +16,7 @@ class QTextBrowser;
 
 namespace corvane {
 
-class ToolsHost;
+struct WindowServices;
 
 // The user guide (docs/user-guide.md, built into the program), to read and search with the
 // keyboard; Close or Escape ends it.
@@ -38,8 +38,8 @@ class HelpMenu : public QObject {
   Q_OBJECT
 
  public:
-  // Adds the menu to bar, after the menus already there.
-  HelpMenu(ToolsHost& host, QMenuBar& bar);
+  // Adds the menu to bar, after the menus already there; window is the main window.
+  HelpMenu(QWidget& window, WindowServices& services, QMenuBar& bar);
 
   void ShowUserGuide();
   void ShowAbout();
@@ -48,7 +48,8 @@ class HelpMenu : public QObject {
   static QString AboutText();
 
  private:
-  ToolsHost& host_;
+  QWidget& window_;
+  WindowServices& services_;
   QMenu* mHelp = nullptr;
 };
 

@@ -240,8 +240,8 @@ void MainWindow::CreateControls() {
   mFileAdvanced = item("mFileAdvanced", "&Advanced Filtering");
   separator("hold03");
   mFileExit = item("mFileExit", "E&xit");
-  new ToolsMenu(*this, *menuBar());
-  new HelpMenu(*this, *menuBar());
+  new ToolsMenu(*this, services_, *ExistingABList, *menuBar());
+  new HelpMenu(*this, services_, *menuBar());
 
   // Every command from the keyboard: the menu shows each shortcut beside its caption.
   mFileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -314,7 +314,7 @@ void MainWindow::Load() {
   if (!LoadAllABs()) return;
   search_->Load();
   if (ExistingABList->count() > 0) {
-    SelectListEntry(0);
+    ExistingABList->SelectListEntry(0);
   } else {
     state.WizardPage = -1;
     ShowWizard(-1);
@@ -428,30 +428,21 @@ void MainWindow::RemoveNimbraRef() {
             MessageIcon::Critical);
     if (!entry) return;
   }
-  if (ExistingABList->count() > 0) SelectListEntry(0);
+  if (ExistingABList->count() > 0) ExistingABList->SelectListEntry(0);
 }
 
 void MainWindow::ShowWizard(int16_t startPage) {
   State().WizardPage = startPage;
   const FocusReturn focusBack(*this);
-  AddWizard wizard(*this);
-  RunModal(wizard);
+  const std::unique_ptr<AddWizard> wizard = CreateWizard();
+  RunModal(services_, *wizard);
 }
 
-void MainWindow::RunModal(QDialog& window) { corvane::RunModal(services_, window); }
-
-QStringList MainWindow::ListedNames() const { return ExistingABList->Names().Texts(); }
-
-void MainWindow::AppendReference(const QString& name) { ExistingABList->Names().Append(name); }
-
-int MainWindow::SelectedListRow() const { return ExistingABList->selectedRow(); }
-
-bool MainWindow::ListTakesSelection() const { return ExistingABList->isEnabled(); }
-
-void MainWindow::MirrorPath(const QString& path) { editor_->MirrorPath(path); }
-
-void MainWindow::MirrorDescription(const QString& description) {
-  editor_->MirrorDescription(description);
+std::unique_ptr<AddWizard> MainWindow::CreateWizard() {
+  auto wizard = std::make_unique<AddWizard>(*this, services_, *ExistingABList);
+  connect(wizard.get(), &AddWizard::pathChosen, editor_, &ReferenceEditor::MirrorPath);
+  connect(wizard.get(), &AddWizard::descriptionTyped, editor_, &ReferenceEditor::MirrorDescription);
+  return wizard;
 }
 
 MessageAnswer MainWindow::Message(const QString& text, MessageIcon icon, MessageButtons buttons) {

@@ -2,8 +2,8 @@
 
 // The start-up window: the reference list, the toolbar with its home-made tooltip, the File
 // menu, the layout states, and inside Frame2 the reference editor and the search features.
-// Its controls are its own, each with its objectName; the wizard, the Categories window and
-// the Tools menu reach this window only through their host interfaces.
+// The window is a shell that owns these parts; the wizard and the Tools menu reach its
+// reference list only through ListedReferences.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "maintenance/reference_checks.h"
@@ -48,15 +49,12 @@ QPoint CentredPlace(const QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
-class MainWindow : public QMainWindow, public EditorLayout, public WizardHost, public ToolsHost {
+class MainWindow : public QMainWindow, public EditorLayout {
   Q_OBJECT
 
  public:
   explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
   ~MainWindow() override;
-
-  WindowServices& Services() override { return services_; }
-  AppState& State() override { return services_.state; }
 
   // The load, once, before the window is first shown (the first-run wizard opens from it).
   void Load();
@@ -86,14 +84,16 @@ class MainWindow : public QMainWindow, public EditorLayout, public WizardHost, p
   ReferenceList& References() { return *ExistingABList; }
   ReferenceEditor& Editor() { return *editor_; }
   SearchFeatures& Search() { return *search_; }
-  void SelectListEntry(int row) override { ExistingABList->SelectListEntry(row); }
 
   // Opens the wizard modally at page 0 (startPage -1) or page 5 (startPage 5).
   void ShowWizard(int16_t startPage);
+  // The wizard as it opens at the WizardPage set, built over this window: its path and
+  // description are shown in the editor as well.
+  std::unique_ptr<AddWizard> CreateWizard();
 
   // Message box titled AppTitle.
   MessageAnswer Message(const QString& text, MessageIcon icon,
-                        MessageButtons buttons = MessageButtons::Ok) override;
+                        MessageButtons buttons = MessageButtons::Ok);
 
   // Window and control geometry in twips, as the layout rules read and set it.
   double WindowHeightTwips() const;
@@ -107,18 +107,6 @@ class MainWindow : public QMainWindow, public EditorLayout, public WizardHost, p
   static double TopTwips(const QWidget* widget);
   static void SetTopTwips(QWidget* widget, double twips);
 
-  // WizardHost.
-  QWidget& HostWindow() override { return *this; }
-  QStringList ListedNames() const override;
-  void AppendReference(const QString& name) override;
-  void MirrorPath(const QString& path) override;
-  void MirrorDescription(const QString& description) override;
-  // ToolsHost. RunModal: the wizard, the Categories window and the report through the modal
-  // seam of the services.
-  int SelectedListRow() const override;
-  bool ListTakesSelection() const override;
-  void RunModal(QDialog& window) override;
-
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -127,6 +115,8 @@ class MainWindow : public QMainWindow, public EditorLayout, public WizardHost, p
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  AppState& State() { return services_.state; }
+
   // ---- Controls of the window.
   QWidget* ToolBar = nullptr;
   std::map<int, QAbstractButton*> toolbutton;  // indices 9, 0, 1, 3, 10, 2

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/listed_references.h"
+
 namespace corvane {
 
 class ReferenceNames : public QAbstractListModel {
@@ -84,7 +86,7 @@ class ReferenceNames : public QAbstractListModel {
 
 // ExistingABList: one selected entry at most, every entry one line of the list's font. The user
 // can select another entry but not take the selection away; the program can.
-class ReferenceList : public QListView {
+class ReferenceList : public QListView, public ListedReferences {
   Q_OBJECT
 
  public:
@@ -107,9 +109,12 @@ class ReferenceList : public QListView {
   // Empties the list, its selection first.
   void clear();
 
-  // Makes row the selected entry and has its reference loaded at once, nested in the caller,
-  // also when that row was selected already.
-  void SelectListEntry(int row);
+  // ListedReferences. SelectListEntry has the reference loaded at once, nested in the caller.
+  QStringList ListedNames() const override { return names_->Texts(); }
+  int SelectedListRow() const override { return selectedRow(); }
+  bool ListTakesSelection() const override { return isEnabled(); }
+  void AppendReference(const QString& name) override { names_->Append(name); }
+  void SelectListEntry(int row) override;
 
  signals:
   // The selection changed; blocked with the list's own signals.

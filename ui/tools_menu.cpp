@@ -15,6 +15,7 @@
 #include "ui/focus_chain.h"
 #include "ui/reference_rules_qt.h"
 #include "ui/report_dialog.h"
+#include "ui/window_seams.h"
 #include "ui/window_services.h"
 
 namespace corvane {
@@ -48,7 +49,9 @@ QString Reason(const std::exception& error) {
 
 }  // namespace
 
-ToolsMenu::ToolsMenu(ToolsHost& host, QMenuBar& bar) : QObject(&bar), host_(host) {
+ToolsMenu::ToolsMenu(QWidget& window, WindowServices& services, ListedReferences& list,
+                     QMenuBar& bar)
+    : QObject(&bar), window_(window), services_(services), list_(list) {
   mTools = bar.addMenu(QStringLiteral("&Tools"));
   mTools->setObjectName(QStringLiteral("mTools"));
   auto item = [this](const char* name, const char* caption) {
@@ -66,27 +69,27 @@ ToolsMenu::ToolsMenu(ToolsHost& host, QMenuBar& bar) : QObject(&bar), host_(host
 }
 
 MessageAnswer ToolsMenu::Tell(const QString& text, MessageIcon icon, MessageButtons buttons) {
-  return host_.Message(text, icon, buttons);
+  return ShowMessage(window_, services_, text, icon, buttons);
 }
 
 void ToolsMenu::TestSelectedReference() {
-  const int row = host_.SelectedListRow();
-  const QStringList listed = host_.ListedNames();
+  const int row = list_.SelectedListRow();
+  const QStringList listed = list_.ListedNames();
   if (row < 0 || row >= listed.size()) {
     Tell(QStringLiteral("Please select the reference to test in the list."),
          MessageIcon::Information);
     return;
   }
   const std::string name = FromQt(listed[row]);
-  WindowServices& services = host_.Services();
+  WindowServices& services = services_;
   if (!services.checker) {
     Tell(QStringLiteral("No test of references is available."), MessageIcon::Information);
     return;
   }
-  const FocusReturn focusBack(host_.HostWindow());
-  ReportDialog dialog(ToQt(host_.State().AppTitle) + QStringLiteral(" - Test of ") + ToQt(name),
-                      ToQt(services.checker->CheckReference(name)), &host_.HostWindow());
-  host_.RunModal(dialog);
+  const FocusReturn focusBack(window_);
+  ReportDialog dialog(ToQt(services_.state.AppTitle) + QStringLiteral(" - Test of ") + ToQt(name),
+                      ToQt(services.checker->CheckReference(name)), &window_);
+  RunModal(services_, dialog);
 }
 
 // Neither command may end the program: whatever fails is said, and the window goes on.
@@ -107,7 +110,7 @@ void ToolsMenu::ImportReferences() {
 }
 
 void ToolsMenu::ExportNow() {
-  WindowServices& services = host_.Services();
+  WindowServices& services = services_;
   std::vector<StoredReference> references;
   try {
     references = CollectReferences(services.references, {});
@@ -122,7 +125,7 @@ void ToolsMenu::ExportNow() {
     Tell(QStringLiteral("There is no reference to export."), MessageIcon::Information);
     return;
   }
-  const FocusReturn focusBack(host_.HostWindow());
+  const FocusReturn focusBack(window_);
   FileDialogRequest request;
   request.cancelIsFailure = true;
   request.filter = QString::fromLatin1(kRegistryFilter);
@@ -130,7 +133,7 @@ void ToolsMenu::ExportNow() {
   request.defaultExtension = QStringLiteral(".reg");
   request.fileName = QStringLiteral("Corvane references.reg");
   request.saveStyle = true;
-  const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
+  const std::optional<QString> file = services.fileDialogs.Ask(&window_, request);
   if (!file) return;
   try {
     WriteWholeFile(FromQt(*file), RegistryFileBytes(references));
@@ -144,14 +147,14 @@ void ToolsMenu::ExportNow() {
 }
 
 void ToolsMenu::ImportNow() {
-  WindowServices& services = host_.Services();
-  const FocusReturn focusBack(host_.HostWindow());
+  WindowServices& services = services_;
+  const FocusReturn focusBack(window_);
   FileDialogRequest request;
   request.cancelIsFailure = true;
   request.filter = QString::fromLatin1(kRegistryFilter);
   request.title = QStringLiteral("Import References");
   request.defaultExtension = QStringLiteral(".reg");
-  const std::optional<QString> file = services.fileDialogs.Ask(&host_.HostWindow(), request);
+  const std::optional<QString> file = services.fileDialogs.Ask(&window_, request);
   if (!file) return;
 
   RegistryFileContents contents;
@@ -185,10 +188,10 @@ void ToolsMenu::ImportNow() {
   if (plan.items.size() >= kImportProgressFrom) {
     progress = std::make_unique<QProgressDialog>(
         QStringLiteral("Importing %1...").arg(References(plan.items.size())),
-        QStringLiteral("Cancel"), 0, static_cast<int>(plan.items.size()), &host_.HostWindow());
+        QStringLiteral("Cancel"), 0, static_cast<int>(plan.items.size()), &window_);
     progress->setObjectName(QStringLiteral("ImportProgress"));
     progress->setAccessibleName(QStringLiteral("Import progress"));
-    progress->setWindowTitle(ToQt(host_.State().AppTitle));
+    progress->setWindowTitle(ToQt(services_.state.AppTitle));
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(500);
     progress->setAutoClose(false);
@@ -215,8 +218,8 @@ void ToolsMenu::ImportNow() {
   // The list shows what the store holds: new references that name a phonebook are appended,
   // as the wizard appends its own; a replaced one that is shown is loaded again. Each name is
   // looked up once among the listed ones, folded as the store folds it.
-  const QStringList listed = host_.ListedNames();
-  const int current = host_.SelectedListRow();
+  const QStringList listed = list_.ListedNames();
+  const int current = list_.SelectedListRow();
   auto folded = [](const QString& name) {
     return FoldedStoreName(std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()),
                                                static_cast<std::size_t>(name.size())));
@@ -232,12 +235,12 @@ void ToolsMenu::ImportNow() {
     const std::u16string key = folded(name);
     const bool shown = shownNames.count(key) != 0;
     if (!shown && PathNamesPhonebook(item.values.Path)) {
-      host_.AppendReference(name);
+      list_.AppendReference(name);
       shownNames.insert(key);
     }
     if (shown && !selected.empty() && key == selected) reload = true;
   }
-  if (reload && host_.ListTakesSelection()) host_.SelectListEntry(current);
+  if (reload && list_.ListTakesSelection()) list_.SelectListEntry(current);
   Tell(References(plan.items.size()) + QStringLiteral(" imported."), MessageIcon::Information);
 }
 

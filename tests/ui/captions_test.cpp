@@ -217,7 +217,8 @@ TEST_F(CaptionsTest, EveryWizardPage) {
   main = std::make_unique<MainWindow>(services.Services());
   ExpectRealFaces(*main);
   services.state.WizardPage = -1;
-  AddWizard wizard(*main);
+  const std::unique_ptr<AddWizard> opened = main->CreateWizard();
+  AddWizard& wizard = *opened;
   wizard.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
   for (int step = 0; step < 20 && services.state.WizardPage < wizard.Pages() - 1; ++step) {

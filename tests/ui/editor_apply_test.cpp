@@ -351,7 +351,7 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
   Start();
   EXPECT_EQ(ListEntries(),
             (std::vector<QString>{"Clients", "Suppliers", QStringLiteral("Müller Fax")}));
-  main->SelectListEntry(2);
+  main->References().SelectListEntry(2);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), QStringLiteral("Müller Fax"));
   EXPECT_EQ(services.state.SelectedKey, stored);
 }

@@ -159,12 +159,12 @@ TEST_F(EditorTest, LogicCodesRefillTheirOwnListAndOtherTextsKeepTheEntries) {
   EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
             (std::vector<QString>{"All Matches", "Any Match"}));
 
-  main->SelectListEntry(1);
+  main->References().SelectListEntry(1);
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "XX");
   EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
             (std::vector<QString>{"All Matches", "Any Match"}));
 
-  main->SelectListEntry(2);
+  main->References().SelectListEntry(2);
   EXPECT_EQ(Control<QComboBox>(*main, "Logic")->currentText(), "=");
   EXPECT_EQ(Entries(Control<QComboBox>(*main, "Logic")),
             (std::vector<QString>{"Between", "Contains", "=", ">", "<", "<>"}));
@@ -180,7 +180,7 @@ TEST_F(EditorTest, LoadLeavesTheOverlayListTheValueLabelAndTheCategoryFlags) {
   Control<QLabel>(*main, "Label8")->setText(QStringLiteral("Lower Value ... Upper Value"));
   services.state.CategoryFlags = std::string(23, '0') + "1";
 
-  main->SelectListEntry(0);
+  main->References().SelectListEntry(0);
 
   EXPECT_TRUE(Control<QComboBox>(*main, "OverlayList")->isVisible());
   EXPECT_EQ(Control<QComboBox>(*main, "OverlayList")->count(), 1);
@@ -205,7 +205,7 @@ TEST_F(EditorTest, EverySelectionLoadsOnceAlsoOfTheSelectedEntry) {
 
   // The program's selection of the entry already selected loads it again, discarding edits.
   Control<QLineEdit>(*main, "DisplayName")->setText(QStringLiteral("edited"));
-  main->SelectListEntry(0);
+  main->References().SelectListEntry(0);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   EXPECT_EQ(ShownEntry(), "Clients");
 }

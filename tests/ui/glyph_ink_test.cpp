@@ -494,7 +494,8 @@ TEST_F(GlyphInkTest, EveryWizardPage) {
   // Over the main window as the first run leaves it.
   StartEmptyShown();
   services.state.WizardPage = -1;
-  AddWizard wizard(*main);
+  const std::unique_ptr<AddWizard> opened = main->CreateWizard();
+  AddWizard& wizard = *opened;
   wizard.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
   InkSurvey survey(Ratio());

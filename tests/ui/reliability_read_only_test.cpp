@@ -103,7 +103,7 @@ TEST_P(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
 // preference could not be kept, once.
 TEST_P(ReadOnlyStoreWindows, WizardFinishStaysOpenAndAppendsNothing) {
   state.WizardPage = -1;
-  wizard = std::make_unique<AddWizard>(*main);
+  wizard = main->CreateWizard();
   wizard->show();
   auto shownPage = [&] {
     for (int page = 0; page < 11; ++page) {

@@ -65,7 +65,7 @@ void SelectSampleReference(Stage& stage, MainWindow& main) {
     ++stage.failed;
     return;
   }
-  main.SelectListEntry(found);
+  main.References().SelectListEntry(found);
 }
 
 void Choose(Stage& stage, QComboBox* combo, const QString& text) {
@@ -85,14 +85,14 @@ void Choose(Stage& stage, QComboBox* combo, const QString& text) {
 
 CORVANE_SCENE(editor_editing) {
   MainWindow& main = stage.Main();
-  main.SelectListEntry(1);
+  main.References().SelectListEntry(1);
   main.RunCommand(0);
   stage.Save(main, QStringLiteral("editor-editing"));
 }
 
 CORVANE_SCENE(editor_advanced) {
   MainWindow& main = stage.Main();
-  main.SelectListEntry(2);
+  main.References().SelectListEntry(2);
   main.RunCommand(3);
   stage.Save(main, QStringLiteral("editor-advanced"));
 }
@@ -111,7 +111,7 @@ CORVANE_SCENE(editor_new_reference) {
 // A range filter being typed: the upper value under the lower one.
 CORVANE_SCENE(editor_between_filter) {
   MainWindow& main = stage.Main();
-  main.SelectListEntry(0);
+  main.References().SelectListEntry(0);
   main.RunCommand(3);
   Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("pCity"));
   Choose(stage, Find<QComboBox>(main, "Logic"), QStringLiteral("Between"));

@@ -71,7 +71,7 @@ CORVANE_SCENE(tools_report) {
     ++stage.failed;
     return;
   }
-  main.SelectListEntry(club);
+  main.References().SelectListEntry(club);
   services.modals.OnModal(
       [&](QDialog& dialog) { stage.Save(dialog, QStringLiteral("tools-report")); });
   Find<QAction>(main, QStringLiteral("mToolsTest"))->trigger();

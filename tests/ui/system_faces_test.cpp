@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Frame2", true},
         FaceCase{"WizardBody",
                  [](SystemFacesTest& test) -> QWidget& {
-                   test.wizard = std::make_unique<AddWizard>(*test.main);
+                   test.wizard = test.main->CreateWizard();
                    return test.Show(*test.wizard);
                  },
                  "BigLabel(0)", false},

@@ -64,7 +64,7 @@ TEST_F(ToolsMenuTest, TheReportOfTheSelectedReferenceCanBeCopied) {
   Store({"Office", "Home"});
   StartWithCheck();
   const std::vector<QString> entries = ListEntries();
-  window->SelectListEntry(
+  window->References().SelectListEntry(
       static_cast<int>(std::find(entries.begin(), entries.end(), "Home") - entries.begin()));
   auto* list = Control<ReferenceList>(*window, "ExistingABList");
   list->setFocus();

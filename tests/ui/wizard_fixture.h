@@ -44,7 +44,7 @@ class WizardTest : public ::testing::Test {
 
   AddWizard& Open(int16_t startPage) {
     services.state.WizardPage = startPage;
-    wizard = std::make_unique<AddWizard>(*main);
+    wizard = main->CreateWizard();
     wizard->show();
     QApplication::setActiveWindow(wizard.get());
     EXPECT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
