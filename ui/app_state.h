@@ -20,17 +20,8 @@ struct AppState {
   ReferenceSettings CurrentReference;
   std::string SelectedKey;
 
+  // True while a window's load runs (the main window's, the wizard's).
   bool Loading = false;
-  bool EditExpanded = false;
-  bool AdvancedExpanded = false;
-  bool IgnoreNextResize = false;
-
-  // Base geometry recorded at start-up, in twips.
-  double BaseFrameHeight = 0;
-  double BaseWindowHeight = 0;
-  double BaseWindowWidth = 0;
-  double BaseCancelTop = 0;
-  int32_t BaseApplyTop = 0;
 
   std::string CategoryFlags;
 

@@ -361,7 +361,7 @@ bool MainWindow::LoadAllABs() {
 void MainWindow::RunCommand(int command) {
   if (ExistingABList->count() == 0 && command != 9) return;
   HideToolTip();
-  State().IgnoreNextResize = true;
+  layout_.IgnoreNextResize = true;
   switch (command) {
     case 0:
       ExpandForEdit();

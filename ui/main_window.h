@@ -49,6 +49,20 @@ QPoint CentredPlace(const QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
+// The layout state, the main window's own: which layout is on show, whether the next resize
+// is one the program announced, and the base geometry recorded at start-up, in twips.
+struct LayoutState {
+  bool EditExpanded = false;
+  bool AdvancedExpanded = false;
+  bool IgnoreNextResize = false;
+
+  double BaseFrameHeight = 0;
+  double BaseWindowHeight = 0;
+  double BaseWindowWidth = 0;
+  double BaseCancelTop = 0;
+  int32_t BaseApplyTop = 0;
+};
+
 class MainWindow : public QMainWindow, public EditorLayout {
   Q_OBJECT
 
@@ -71,6 +85,8 @@ class MainWindow : public QMainWindow, public EditorLayout {
   bool LoadAllABs();
 
   // Layout states.
+  LayoutState& Layout() { return layout_; }
+  const LayoutState& Layout() const { return layout_; }
   void RecordBaseGeometry();
   bool EditExpanded() const override;
   void ExpandForEdit() override;
@@ -164,6 +180,7 @@ class MainWindow : public QMainWindow, public EditorLayout {
   void SetTabOrder();
 
   WindowServices services_;
+  LayoutState layout_;
 
   bool programEnded_ = false;
   // The wizard's Cancel on an empty list ends the program through the services' end, which

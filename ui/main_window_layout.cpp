@@ -285,8 +285,8 @@ void MainWindow::AskAgainForKnownGeometry() {
 }
 
 void MainWindow::HandleResize() {
-  AppState& state = State();
-  if (state.Loading) return;
+  if (State().Loading) return;
+  LayoutState& state = layout_;
   if (isMinimized()) return;
   if (state.IgnoreNextResize) {
     state.IgnoreNextResize = false;
@@ -316,7 +316,7 @@ void MainWindow::HandleResize() {
 }
 
 void MainWindow::RecordBaseGeometry() {
-  AppState& state = State();
+  LayoutState& state = layout_;
   SetHeightTwips(Frame2, 1500);
   SetWindowHeightTwips(2700);
   state.BaseFrameHeight = HeightTwips(Frame2);
@@ -326,10 +326,10 @@ void MainWindow::RecordBaseGeometry() {
   state.BaseApplyTop = static_cast<int32_t>(std::lround(editor_->ApplyTopTwips()));
 }
 
-bool MainWindow::EditExpanded() const { return services_.state.EditExpanded; }
+bool MainWindow::EditExpanded() const { return layout_.EditExpanded; }
 
 void MainWindow::ExpandForEdit() {
-  AppState& state = State();
+  LayoutState& state = layout_;
   if (state.EditExpanded) return;
   hide();
   SetHeightTwips(Frame2, HeightTwips(Frame2) * 2.7);
@@ -342,7 +342,7 @@ void MainWindow::ExpandForEdit() {
 }
 
 void MainWindow::ExpandForAdvanced() {
-  AppState& state = State();
+  LayoutState& state = layout_;
   if (state.AdvancedExpanded) return;
   if (WindowHeightTwips() < 2 * state.BaseFrameHeight) {
     hide();
@@ -369,7 +369,7 @@ void MainWindow::CollapseLayout() {
 }
 
 void MainWindow::CollapseGeometry() {
-  AppState& state = State();
+  LayoutState& state = layout_;
   SetHeightTwips(Frame2, state.BaseFrameHeight);
   SetWindowHeightTwips(state.BaseWindowHeight);
   CenterForm(*this);
@@ -380,7 +380,7 @@ void MainWindow::CollapseGeometry() {
 }
 
 void MainWindow::ToggleTallLayout() {
-  AppState& state = State();
+  LayoutState& state = layout_;
   // Announced like the layout operations' own height changes, so the taller height stands.
   // Unannounced, the handler would snap the window straight back to Collapsed, off-centre
   // and with AdvancedExpanded set, so the gesture could only ever undo a layout.

@@ -18,7 +18,7 @@ class ApplyTest : public EditorTest {
     services.AddReference("Suppliers", "/data/other/~phone.isd", "9", "F L");
     Start();
     main->RunCommand(0);
-    ASSERT_TRUE(services.state.EditExpanded);
+    ASSERT_TRUE(main->Layout().EditExpanded);
     services.store.log.clear();
   }
   std::vector<std::string> WrittenKeys() const {
@@ -28,9 +28,9 @@ class ApplyTest : public EditorTest {
     return keys;
   }
   bool Collapsed() const {
-    return !services.state.EditExpanded && !services.state.AdvancedExpanded &&
+    return !main->Layout().EditExpanded && !main->Layout().AdvancedExpanded &&
            MainWindow::HeightTwips(Control<QGroupBox>(*main, "Frame2")) ==
-               services.state.BaseFrameHeight;
+               main->Layout().BaseFrameHeight;
   }
 };
 
@@ -116,7 +116,7 @@ TEST_P(ApplyRefuses, WithItsMessageAndFocusAndWritesNothing) {
   ASSERT_NE(Focus(), nullptr);
   EXPECT_EQ(Focus()->objectName(), c.focus);
   EXPECT_TRUE(services.store.log.empty());
-  EXPECT_TRUE(services.state.EditExpanded);
+  EXPECT_TRUE(main->Layout().EditExpanded);
 }
 
 INSTANTIATE_TEST_SUITE_P(Editor, ApplyRefuses, ::testing::ValuesIn(kRefusals),
@@ -211,7 +211,7 @@ TEST_F(ApplyTest, NoToTheQuestionWritesNothingAndStaysInTheEditor) {
   EXPECT_TRUE(services.store.log.empty());
   EXPECT_EQ(Focus(), Control<QLineEdit>(*main, "DisplayName"));
   EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "12");
-  EXPECT_TRUE(services.state.EditExpanded);
+  EXPECT_TRUE(main->Layout().EditExpanded);
 }
 
 TEST_F(ApplyTest, NewNameSavesANewReferenceShownAsTheLastEntry) {
@@ -262,7 +262,7 @@ TEST_F(ApplyTest, RefusedWriteListsNothingNewAndKeepsTheTypedValues) {
   EXPECT_TRUE(Messages()[0].contains("The settings store is read-only."));
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers"}));
   EXPECT_FALSE(services.store.HasSection("Address Books\\Fresh"));
-  EXPECT_TRUE(services.state.EditExpanded);
+  EXPECT_TRUE(main->Layout().EditExpanded);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Fresh");
   EXPECT_EQ(Control<QLineEdit>(*main, "eMailField")->text(), "3");
 

@@ -41,7 +41,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
   services.fileDialogs.answers.push_back(QStringLiteral("/data/new/~phone.isd"));
   main->Editor().NewReferenceInPanel();
 
-  EXPECT_TRUE(services.state.EditExpanded);
+  EXPECT_TRUE(main->Layout().EditExpanded);
   EXPECT_FALSE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
   EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/new/~phone.isd");
   EXPECT_EQ(Control<QComboBox>(*main, "EmailType")->currentText(), "");
@@ -72,7 +72,7 @@ TEST_F(NewReferenceTest, ChosenFileClearsThePanelAndLocksTheList) {
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   EXPECT_FALSE(Control<QCheckBox>(*main, "OmitChecked")->isChecked());
-  EXPECT_FALSE(services.state.EditExpanded);
+  EXPECT_FALSE(main->Layout().EditExpanded);
 }
 
 TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingElse) {
@@ -82,7 +82,7 @@ TEST_F(NewReferenceTest, CancelledDialogSelectsTheFirstEntryAndChangesNothingEls
   EXPECT_EQ(ShownEntry(), "Clients");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients");
   EXPECT_TRUE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
-  EXPECT_FALSE(services.state.EditExpanded);
+  EXPECT_FALSE(main->Layout().EditExpanded);
   EXPECT_TRUE(services.store.log.empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(NewReferenceTest, CancelledDialogWithAnEmptyListSelectsNothing) {
 
   EXPECT_EQ(Control<ReferenceList>(*main, "ExistingABList")->count(), 0);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "typed");
-  EXPECT_FALSE(services.state.EditExpanded);
+  EXPECT_FALSE(main->Layout().EditExpanded);
 }
 
 TEST_F(NewReferenceTest, BrowsePutsTheChosenFileIntoThePathOnly) {

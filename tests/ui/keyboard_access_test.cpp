@@ -268,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterEdits",
                 [](KeyboardTest& test) {
                   test.Key(Qt::Key_Return);
-                  EXPECT_TRUE(test.services.state.EditExpanded);
-                  EXPECT_FALSE(test.services.state.AdvancedExpanded);
+                  EXPECT_TRUE(test.main->Layout().EditExpanded);
+                  EXPECT_FALSE(test.main->Layout().AdvancedExpanded);
                 }},
         KeyCase{"CtrlMEdits",
                 [](KeyboardTest& test) {
                   test.Key(QKeySequence(Qt::CTRL | Qt::Key_M));
-                  EXPECT_TRUE(test.services.state.EditExpanded);
+                  EXPECT_TRUE(test.main->Layout().EditExpanded);
                 }},
         KeyCase{"DeleteRemoves",
                 [](KeyboardTest& test) {
@@ -295,13 +295,13 @@ INSTANTIATE_TEST_SUITE_P(
                   test.services.fileDialogs.answers.push_back(QStringLiteral("/data/~phone.isd"));
                   test.Key(QKeySequence(Qt::CTRL | Qt::Key_N));
                   EXPECT_EQ(test.services.fileDialogs.requests.size(), 1u);
-                  EXPECT_TRUE(test.services.state.EditExpanded);
+                  EXPECT_TRUE(test.main->Layout().EditExpanded);
                   EXPECT_EQ(test.Focus(), test.Named("DisplayName"));
                 }},
         KeyCase{"CtrlFOpensTheSearchFeatures",
                 [](KeyboardTest& test) {
                   test.Key(QKeySequence(Qt::CTRL | Qt::Key_F));
-                  EXPECT_TRUE(test.services.state.AdvancedExpanded);
+                  EXPECT_TRUE(test.main->Layout().AdvancedExpanded);
                 }},
         KeyCase{"F1OpensTheWizardAtItsFirstPage",
                 [](KeyboardTest& test) {

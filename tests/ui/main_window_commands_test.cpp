@@ -39,7 +39,7 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   ASSERT_EQ(Control<ReferenceList>(*window, "ExistingABList")->count(), 0);
   services.messages.shown.clear();
   services.store.log.clear();
-  State().IgnoreNextResize = false;
+  Layout().IgnoreNextResize = false;
 
   const Trigger ignored[] = {ButtonTrigger("Modify", 0),
                              ButtonTrigger("Delete", 1),
@@ -58,9 +58,9 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Control<QLineEdit>(*window, "ToolTip1")->isVisible())
         << "not even the tip is hidden";
-    EXPECT_FALSE(State().IgnoreNextResize);
+    EXPECT_FALSE(Layout().IgnoreNextResize);
     EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
-    EXPECT_FALSE(State().EditExpanded);
+    EXPECT_FALSE(Layout().EditExpanded);
   }
   EXPECT_EQ(modals.opened, 0);
   EXPECT_TRUE(services.messages.shown.empty());
@@ -70,12 +70,12 @@ TEST_F(CommandTest, OnAnEmptyListOnlyNewReferenceDoesAnything) {
   const Trigger accepted[] = {ButtonTrigger("New", 9), MenuTrigger("menu New", "mFileNew")};
   for (const Trigger& trigger : accepted) {
     SCOPED_TRACE(trigger.name);
-    State().IgnoreNextResize = false;
+    Layout().IgnoreNextResize = false;
     State().WizardPreference.clear();
     HoverButton(*window, 0);
     trigger.fire(*window);
     EXPECT_FALSE(Control<QLineEdit>(*window, "ToolTip1")->isVisible());
-    EXPECT_TRUE(State().IgnoreNextResize);
+    EXPECT_TRUE(Layout().IgnoreNextResize);
     EXPECT_EQ(State().WizardPreference, "No");
   }
   EXPECT_EQ(modals.opened, 0);
@@ -144,7 +144,7 @@ TEST_F(CommandTest, HelpOpensTheWizardAtItsFirstPageAndLeavesTheFlagPending) {
   Button(10)->click();
   EXPECT_EQ(modals.opened, 1);
   EXPECT_EQ(pageAtOpen, 0);
-  EXPECT_TRUE(State().IgnoreNextResize);
+  EXPECT_TRUE(Layout().IgnoreNextResize);
   EXPECT_EQ(services.endProgramCalls, 0);
 }
 
@@ -234,7 +234,7 @@ TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
   Store({"Only"});
   Start();
   Button(0)->click();
-  ASSERT_TRUE(State().EditExpanded);
+  ASSERT_TRUE(Layout().EditExpanded);
   const QString shown = Control<QLineEdit>(*window, "DisplayName")->text();
   const int height = WindowHeight();
   services.messages.answers.push_back(MessageAnswer::Yes);
@@ -243,7 +243,7 @@ TEST_F(CommandTest, RemovingTheLastReferenceKeepsTheLayoutAndTheEditor) {
   EXPECT_EQ(SelectedRow(), -1);
   EXPECT_FALSE(services.store.HasSection(ReferenceStore::SectionFor("Only")));
   EXPECT_EQ(WindowHeight(), height);
-  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_TRUE(Layout().EditExpanded);
   EXPECT_EQ(Control<QLineEdit>(*window, "DisplayName")->text(), shown);
 }
 
@@ -254,7 +254,7 @@ TEST_F(CommandTest, DoubleClickOnAnEntryOpensTheEditor) {
   const QPoint entry = Control<ReferenceList>(*window, "ExistingABList")->rowRect(1).center();
   QTest::mouseClick(list, Qt::LeftButton, {}, entry);
   QTest::mouseDClick(list, Qt::LeftButton, {}, entry);
-  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_TRUE(Layout().EditExpanded);
   EXPECT_EQ(WindowHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(2700)) * 1.95));
   EXPECT_EQ(SelectedRow(), 1);
 }
@@ -290,7 +290,7 @@ TEST_F(CommandTest, NoClickTakesTheSelectionAway) {
     EXPECT_EQ(SelectedRow(), 1) << c.what;
     EXPECT_EQ(list->currentRow(), 1) << c.what;
     EXPECT_EQ(State().SelectedKey, "Beta") << c.what;
-    EXPECT_FALSE(State().EditExpanded) << c.what;
+    EXPECT_FALSE(Layout().EditExpanded) << c.what;
   }
   services.messages.answers.push_back(MessageAnswer::No);
   Button(1)->click();
@@ -314,9 +314,9 @@ TEST_F(CommandTest, RightButtonPopsUpTheMenuAtThePointerWhoseItemsTakeTheLeftBut
                             ->actionGeometry(Control<QAction>(*window, "mFileModify"))
                             .center();
   QTest::mouseClick(Control<QMenu>(*window, "mFile"), Qt::RightButton, {}, modify);
-  EXPECT_FALSE(State().EditExpanded);
+  EXPECT_FALSE(Layout().EditExpanded);
   QTest::mouseClick(Control<QMenu>(*window, "mFile"), Qt::LeftButton, {}, modify);
-  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_TRUE(Layout().EditExpanded);
   EXPECT_FALSE(Control<QMenu>(*window, "mFile")->isVisible());
 }
 

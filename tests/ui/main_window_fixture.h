@@ -65,6 +65,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   AppState& State() { return services.state; }
+  LayoutState& Layout() { return window->Layout(); }
   QAbstractButton* Button(int index) {
     return Control<QAbstractButton>(*window, "toolbutton", index);
   }

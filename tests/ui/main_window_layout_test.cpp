@@ -26,9 +26,9 @@ class LayoutTest : public MainWindowTest {
     EXPECT_EQ(window->width(), TwipsToPixels(7275));
     EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(3555));
     EXPECT_EQ(Control<QPushButton>(*window, "ApplyNewData")->y(), TwipsToPixels(3555));
-    EXPECT_FALSE(State().EditExpanded);
-    EXPECT_FALSE(State().AdvancedExpanded);
-    EXPECT_FALSE(State().IgnoreNextResize);
+    EXPECT_FALSE(Layout().EditExpanded);
+    EXPECT_FALSE(Layout().AdvancedExpanded);
+    EXPECT_FALSE(Layout().IgnoreNextResize);
   }
   void ExpectCentred() {
     const QRect screen = window->screen()->geometry();
@@ -70,7 +70,7 @@ TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
        [](LayoutTest& t) {
          t.Button(3)->click();
          t.Button(3)->click();
-         t.State().IgnoreNextResize = false;
+         t.Layout().IgnoreNextResize = false;
        },
        6023.7, 7233.84, 5565, true},
   };
@@ -85,9 +85,9 @@ TEST_F(LayoutTest, EachWayIntoALayoutGivesTheHeightsOfTheTable) {
     EXPECT_EQ(window->width(), TwipsToPixels(7275));
     EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(c.buttonsTop));
     EXPECT_EQ(Control<QPushButton>(*window, "ApplyNewData")->y(), TwipsToPixels(c.buttonsTop));
-    EXPECT_TRUE(State().EditExpanded);
-    EXPECT_EQ(State().AdvancedExpanded, c.advanced);
-    EXPECT_FALSE(State().IgnoreNextResize) << "every growth consumed its flag";
+    EXPECT_TRUE(Layout().EditExpanded);
+    EXPECT_EQ(Layout().AdvancedExpanded, c.advanced);
+    EXPECT_FALSE(Layout().IgnoreNextResize) << "every growth consumed its flag";
     ExpectCentred();
   }
 }
@@ -106,13 +106,13 @@ TEST_F(LayoutTest, CancelReturnsToCollapsedAndShowsTheFirstReference) {
 TEST_F(LayoutTest, APendingFlagLetsOneUserResizeStandAndTheNextSnapsBack) {
   Button(0)->click();
   Button(0)->click();  // changes nothing, leaves its flag pending
-  ASSERT_TRUE(State().IgnoreNextResize);
+  ASSERT_TRUE(Layout().IgnoreNextResize);
   const int editing = WindowHeight();
 
   UserResize(window->width(), editing + 40);
   EXPECT_EQ(WindowHeight(), editing + 40);
-  EXPECT_FALSE(State().IgnoreNextResize);
-  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_FALSE(Layout().IgnoreNextResize);
+  EXPECT_TRUE(Layout().EditExpanded);
 
   UserResize(window->width() + 30, editing + 60);
   ExpectCollapsed();
@@ -127,14 +127,14 @@ TEST_F(LayoutTest, APendingFlagLetsOneUserResizeStandAndTheNextSnapsBack) {
 TEST_F(LayoutTest, AResizeTheFlagLetsStandOutlastsTheSettlingAndLateReports) {
   Button(0)->click();
   Button(0)->click();  // leaves its flag pending
-  ASSERT_TRUE(State().IgnoreNextResize);
+  ASSERT_TRUE(Layout().IgnoreNextResize);
   const QSize programs = window->size();
 
   UserResize(window->width(), WindowHeight() + 40);
   const QSize users = window->size();
   const QPoint where = window->pos();
   ASSERT_NE(users, programs);
-  EXPECT_FALSE(State().IgnoreNextResize);
+  EXPECT_FALSE(Layout().IgnoreNextResize);
 
   QResizeEvent lateProgramSize(programs, users);
   QApplication::sendEvent(window.get(), &lateProgramSize);
@@ -144,7 +144,7 @@ TEST_F(LayoutTest, AResizeTheFlagLetsStandOutlastsTheSettlingAndLateReports) {
   QTest::qWait(2500);
   EXPECT_EQ(window->size(), users);
   EXPECT_EQ(window->pos(), where);
-  EXPECT_TRUE(State().EditExpanded);
+  EXPECT_TRUE(Layout().EditExpanded);
 }
 
 TEST_F(LayoutTest, AUserResizeSnapsBackFromEveryLayoutKeepingTheEditorAndTheList) {
@@ -179,16 +179,16 @@ TEST_F(LayoutTest, ALateReportOfTheSizeTheProgramSetLeavesTheLayout) {
     Control<QPushButton>(*window, "CancelNew")->click();
     into(*this);
     const int height = WindowHeight();
-    const bool advanced = State().AdvancedExpanded;
-    ASSERT_TRUE(State().EditExpanded);
+    const bool advanced = Layout().AdvancedExpanded;
+    ASSERT_TRUE(Layout().EditExpanded);
     // Settled: the program stops asking for its geometry after two seconds.
     QTest::qWait(2500);
     const QSize own = window->size();
     QResizeEvent late(own, QSize(own.width(), own.height() - 40));
     QApplication::sendEvent(window.get(), &late);
     EXPECT_EQ(WindowHeight(), height);
-    EXPECT_TRUE(State().EditExpanded);
-    EXPECT_EQ(State().AdvancedExpanded, advanced);
+    EXPECT_TRUE(Layout().EditExpanded);
+    EXPECT_EQ(Layout().AdvancedExpanded, advanced);
     // A size the program did not set still snaps back.
     UserResize(window->width(), height - 20);
     ExpectCollapsed();
@@ -214,8 +214,8 @@ TEST_F(LayoutTest, ALayoutTallerThanTheScreenStandsCutAtTheScreen) {
     into(*this);
     // The window system's answers and the settling.
     QTest::qWait(2500);
-    EXPECT_TRUE(State().AdvancedExpanded);
-    EXPECT_TRUE(State().EditExpanded);
+    EXPECT_TRUE(Layout().AdvancedExpanded);
+    EXPECT_TRUE(Layout().EditExpanded);
     EXPECT_GT(FrameHeight(), TwipsToPixels(5800));
     EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(5565));
     const QRect frame = window->frameGeometry();
@@ -243,15 +243,15 @@ TEST_F(LayoutTest, MinimizingChangesNothingAndRestoringSnapsBackUnlessAFlagIsPen
     EXPECT_TRUE(window->isMinimized());
     EXPECT_EQ(WindowHeight(), editing);
     EXPECT_EQ(FrameHeight(), frame);
-    EXPECT_TRUE(State().EditExpanded);
-    EXPECT_EQ(State().IgnoreNextResize, pending);
+    EXPECT_TRUE(Layout().EditExpanded);
+    EXPECT_EQ(Layout().IgnoreNextResize, pending);
 
     window->showNormal();
     QTest::qWait(1);
     if (pending) {
       EXPECT_EQ(WindowHeight(), editing);
-      EXPECT_TRUE(State().EditExpanded);
-      EXPECT_FALSE(State().IgnoreNextResize);
+      EXPECT_TRUE(Layout().EditExpanded);
+      EXPECT_FALSE(Layout().IgnoreNextResize);
     } else {
       ExpectCollapsed();
     }
@@ -268,16 +268,16 @@ TEST_F(LayoutTest, DoubleClickOnTheFrameBackgroundTogglesATallerLayout) {
   EXPECT_EQ(FrameHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(1500)) * 1.39));
   EXPECT_EQ(WindowHeight(), TwipsToPixels(PixelsToTwips(TwipsToPixels(2700)) * 1.335));
   EXPECT_EQ(window->y(), TwipsToPixels(PixelsToTwips(top) / 1.7));
-  EXPECT_TRUE(State().AdvancedExpanded);
-  EXPECT_FALSE(State().EditExpanded);
-  EXPECT_FALSE(State().IgnoreNextResize);
+  EXPECT_TRUE(Layout().AdvancedExpanded);
+  EXPECT_FALSE(Layout().EditExpanded);
+  EXPECT_FALSE(Layout().IgnoreNextResize);
   EXPECT_EQ(Control<QPushButton>(*window, "CancelNew")->y(), TwipsToPixels(3555));
 
   QTest::mouseDClick(Control<QGroupBox>(*window, "Frame2"), Qt::LeftButton, {}, background);
   EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
   EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
   EXPECT_NEAR(window->y(), top, 1);
-  EXPECT_FALSE(State().AdvancedExpanded);
+  EXPECT_FALSE(Layout().AdvancedExpanded);
 }
 
 TEST_F(LayoutTest, DoubleClickOnAControlInsideTheFrameIsNoBackgroundGesture) {
@@ -286,7 +286,7 @@ TEST_F(LayoutTest, DoubleClickOnAControlInsideTheFrameIsNoBackgroundGesture) {
   QLabel* label = Control<QLabel>(*window, "Label6");
   QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center());
   EXPECT_EQ(WindowHeight(), height);
-  EXPECT_FALSE(State().AdvancedExpanded);
+  EXPECT_FALSE(Layout().AdvancedExpanded);
 }
 
 }  // namespace

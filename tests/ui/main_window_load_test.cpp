@@ -33,11 +33,11 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
             (std::vector<QString>{"Between", "Contains", "=", ">", "<", "<>"}));
 
   // The base geometry, read back from the window system.
-  EXPECT_EQ(State().BaseFrameHeight, 1500);
-  EXPECT_EQ(State().BaseWindowHeight, 2700);
-  EXPECT_EQ(State().BaseWindowWidth, 7275);
-  EXPECT_EQ(State().BaseCancelTop, 3555);
-  EXPECT_EQ(State().BaseApplyTop, 3555);
+  EXPECT_EQ(Layout().BaseFrameHeight, 1500);
+  EXPECT_EQ(Layout().BaseWindowHeight, 2700);
+  EXPECT_EQ(Layout().BaseWindowWidth, 7275);
+  EXPECT_EQ(Layout().BaseCancelTop, 3555);
+  EXPECT_EQ(Layout().BaseApplyTop, 3555);
 
   // Centred on the screen, as the layouts reckon the whole window's size.
   const QRect screen = window->screen()->geometry();
@@ -117,7 +117,7 @@ class FirstRunTest : public MainWindowTest {
       seen.windowVisible = window->isVisible();
       seen.listCount = Control<ReferenceList>(*window, "ExistingABList")->count();
       seen.searchFields = Control<QComboBox>(*window, "SearchField")->count();
-      seen.baseWindowHeight = State().BaseWindowHeight;
+      seen.baseWindowHeight = Layout().BaseWindowHeight;
       seen.title = State().AppTitle;
       auto* wizard = qobject_cast<AddWizard*>(&modal);
       ASSERT_NE(wizard, nullptr) << modal.objectName().toStdString();
@@ -180,8 +180,8 @@ TEST_F(LoadTest, FirstDisplayChangesNothing) {
   EXPECT_EQ(WindowHeight(), TwipsToPixels(2700));
   EXPECT_EQ(window->width(), TwipsToPixels(7275));
   EXPECT_EQ(FrameHeight(), TwipsToPixels(1500));
-  EXPECT_FALSE(State().IgnoreNextResize);
-  EXPECT_FALSE(State().EditExpanded);
+  EXPECT_FALSE(Layout().IgnoreNextResize);
+  EXPECT_FALSE(Layout().EditExpanded);
 }
 
 TEST_F(LoadTest, ActivationRegistersOnlyWhenComingFromTheProgramsOwnWindows) {

@@ -176,7 +176,7 @@ TEST_F(ToolbarTest, AnyMouseButtonGivesThePressedLookButOnlyTheLeftClicks) {
     EXPECT_TRUE(button->PressedLook());
     QTest::mouseRelease(button, mouse, {}, QPoint(8, 8));
     EXPECT_FALSE(button->PressedLook());
-    EXPECT_EQ(State().EditExpanded, mouse == Qt::LeftButton);
+    EXPECT_EQ(Layout().EditExpanded, mouse == Qt::LeftButton);
   }
 }
 
