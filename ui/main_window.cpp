@@ -73,12 +73,12 @@ struct ButtonPlace {
   double left;
   const char* tag;
 };
-constexpr ButtonPlace kButtons[] = {{9, 8, "Define A New Reference"},
-                                    {0, 390, "Modify Selected Reference"},
-                                    {1, 800, "Delete Selected Reference"},
-                                    {3, 1200, "Advanced Filtering"},
-                                    {10, 1620, "Help"},
-                                    {2, 2040, "Close"}};
+constexpr ButtonPlace kButtons[] = {{kNewCommand, 8, "Define A New Reference"},
+                                    {kModifyCommand, 390, "Modify Selected Reference"},
+                                    {kDeleteCommand, 800, "Delete Selected Reference"},
+                                    {kAdvancedCommand, 1200, "Advanced Filtering"},
+                                    {kHelpCommand, 1620, "Help"},
+                                    {kCloseCommand, 2040, "Close"}};
 
 // A sorted list box keeps its entries in order without regard to letter case.
 void AddSorted(QComboBox* combo, const char* text) {
@@ -97,15 +97,15 @@ double ButtonLeft(int index) {
 
 QString ToolbarPicture(int index) {
   switch (index) {
-    case 9:
+    case kNewCommand:
       return QStringLiteral(":/corvane/toolbar/new_reference.svg");
-    case 0:
+    case kModifyCommand:
       return QStringLiteral(":/corvane/toolbar/modify_reference.svg");
-    case 1:
+    case kDeleteCommand:
       return QStringLiteral(":/corvane/toolbar/delete_reference.svg");
-    case 3:
+    case kAdvancedCommand:
       return QStringLiteral(":/corvane/toolbar/advanced_filtering.svg");
-    case 10:
+    case kHelpCommand:
       return QStringLiteral(":/corvane/toolbar/help.svg");
     default:
       return QStringLiteral(":/corvane/toolbar/close.svg");
@@ -255,7 +255,7 @@ void MainWindow::CreateControls() {
   help->setShortcut(QKeySequence(Qt::Key_F1));
   help->setShortcutContext(Qt::WindowShortcut);
   addAction(help);
-  connect(help, &QAction::triggered, this, [this] { RunCommand(10); });
+  connect(help, &QAction::triggered, this, [this] { RunCommand(kHelpCommand); });
 }
 
 void MainWindow::UseClassicFonts() {
@@ -278,16 +278,17 @@ void MainWindow::ConnectControls() {
     connect(button, &QAbstractButton::clicked, this,
             [this, command = index] { RunCommand(command); });
   }
-  connect(mFileNew, &QAction::triggered, this, [this] { RunCommand(9); });
-  connect(mFileModify, &QAction::triggered, this, [this] { RunCommand(0); });
-  connect(mFileDelete, &QAction::triggered, this, [this] { RunCommand(1); });
+  connect(mFileNew, &QAction::triggered, this, [this] { RunCommand(kNewCommand); });
+  connect(mFileModify, &QAction::triggered, this, [this] { RunCommand(kModifyCommand); });
+  connect(mFileDelete, &QAction::triggered, this, [this] { RunCommand(kDeleteCommand); });
   connect(mFileAdvanced, &QAction::triggered, this, [this] {
-    RunCommand(0);
-    RunCommand(3);
+    RunCommand(kModifyCommand);
+    RunCommand(kAdvancedCommand);
   });
-  connect(mFileExit, &QAction::triggered, this, [this] { RunCommand(2); });
+  connect(mFileExit, &QAction::triggered, this, [this] { RunCommand(kCloseCommand); });
   connect(mFile, &QMenu::aboutToHide, this, [this] { listPopupOpen_ = false; });
-  connect(ExistingABList, &QAbstractItemView::doubleClicked, this, [this] { RunCommand(0); });
+  connect(ExistingABList, &QAbstractItemView::doubleClicked, this,
+          [this] { RunCommand(kModifyCommand); });
   connect(Timer1, &QTimer::timeout, this, [this] { ToolTip1->hide(); });
 }
 
@@ -359,23 +360,23 @@ bool MainWindow::LoadAllABs() {
 }
 
 void MainWindow::RunCommand(int command) {
-  if (ExistingABList->count() == 0 && command != 9) return;
+  if (ExistingABList->count() == 0 && command != kNewCommand) return;
   HideToolTip();
   layout_.IgnoreNextResize = true;
   switch (command) {
-    case 0:
+    case kModifyCommand:
       ExpandForEdit();
       break;
-    case 1:
+    case kDeleteCommand:
       RemoveNimbraRef();
       break;
-    case 2:
+    case kCloseCommand:
       close();
       break;
-    case 3:
+    case kAdvancedCommand:
       ExpandForAdvanced();
       break;
-    case 9:
+    case kNewCommand:
       State().WizardPreference = services_.references.ReadWizardPreference();
       if (State().WizardPreference == "Yes") {
         State().WizardPage = 5;
@@ -384,7 +385,7 @@ void MainWindow::RunCommand(int command) {
         editor_->NewReferenceInPanel();
       }
       break;
-    case 10:
+    case kHelpCommand:
       State().WizardPage = -1;
       ShowWizard(-1);
       break;
@@ -554,10 +555,10 @@ bool MainWindow::ListKeyPress(QEvent* event) {
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      RunCommand(0);
+      RunCommand(kModifyCommand);
       return true;
     case Qt::Key_Delete:
-      RunCommand(1);
+      RunCommand(kDeleteCommand);
       return true;
     default:
       return false;

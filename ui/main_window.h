@@ -49,6 +49,15 @@ QPoint CentredPlace(const QWidget& window);
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
 
+// The commands RunCommand runs, numbered as the toolbar's buttons that run them are indexed:
+// toolbutton(9) is New.
+inline constexpr int kModifyCommand = 0;
+inline constexpr int kDeleteCommand = 1;
+inline constexpr int kCloseCommand = 2;
+inline constexpr int kAdvancedCommand = 3;
+inline constexpr int kNewCommand = 9;
+inline constexpr int kHelpCommand = 10;
+
 // The layout state, the main window's own: which layout is on show, whether the next resize
 // is one the program announced, and the base geometry recorded at start-up, in twips.
 struct LayoutState {
@@ -135,7 +144,8 @@ class MainWindow : public QMainWindow, public EditorLayout {
 
   // ---- Controls of the window.
   QWidget* ToolBar = nullptr;
-  std::map<int, QAbstractButton*> toolbutton;  // indices 9, 0, 1, 3, 10, 2
+  // Keyed by the command each button runs.
+  std::map<int, QAbstractButton*> toolbutton;
   QLabel* Label5 = nullptr;
   QGroupBox* Frame2 = nullptr;
   ReferenceList* ExistingABList = nullptr;

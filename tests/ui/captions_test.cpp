@@ -175,7 +175,7 @@ class CaptionsTest : public EditorTest {
 TEST_F(CaptionsTest, MainWindowInTheAdvancedLayoutWithBothValueCaptions) {
   services.AddReference("Clients");
   Start();
-  main->RunCommand(3);
+  main->RunCommand(kAdvancedCommand);
   ExpectRealFaces(*main);
   survey.Walk(*main);
   Choose(Control<QComboBox>(*main, "Logic"), "Between");
@@ -192,7 +192,7 @@ TEST_F(CaptionsTest, MainWindowInTheAdvancedLayoutWithBothValueCaptions) {
 TEST_F(CaptionsTest, CategoriesWindowWithTheSampleNames) {
   AddReferenceWithSampleNames();
   Start();
-  main->RunCommand(3);
+  main->RunCommand(kAdvancedCommand);
   bool opened = false;
   WhenModal([&](QWidget* modal) {
     auto* window = qobject_cast<Categories*>(modal);

@@ -39,7 +39,7 @@ class CategoriesTest : public EditorTest {
     names.close();
     services.AddReference("Clients", folder.filePath(QStringLiteral("~phone.isd")).toStdString());
     Start();
-    main->RunCommand(3);
+    main->RunCommand(kAdvancedCommand);
   }
 
   // Chooses "Category"; inside, look runs on the open window before answer closes it.
@@ -210,7 +210,7 @@ TEST_F(CategoriesTest, WindowShowsTheNamesOfTheLoadedReferenceInItsPlaces) {
 TEST_F(CategoriesTest, MissingNamesFileOpensTheWindowWithoutCaptions) {
   services.AddReference("Clients", "/nowhere/~phone.isd");
   Start();
-  main->RunCommand(3);
+  main->RunCommand(kAdvancedCommand);
   ChooseCategory(
       [](Categories& window) {
         for (QCheckBox* box : Boxes(window)) EXPECT_EQ(box->text(), "");

@@ -17,7 +17,7 @@ class ApplyTest : public EditorTest {
     services.AddReference("Clients", "/data/phone/~phone.isd", "4");
     services.AddReference("Suppliers", "/data/other/~phone.isd", "9", "F L");
     Start();
-    main->RunCommand(0);
+    main->RunCommand(kModifyCommand);
     ASSERT_TRUE(main->Layout().EditExpanded);
     services.store.log.clear();
   }
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Editor, ApplyRefuses, ::testing::ValuesIn(kRefusals),
 TEST_F(ApplyTest, FieldWithoutLogicMovesTheFocusOnToLogic) {
   StartEditing();
   // Where both can be seen: Tab never moves into a control below the layout's frame.
-  main->RunCommand(3);
+  main->RunCommand(kAdvancedCommand);
   ShowComboText(Control<QComboBox>(*main, "SearchField"), "pCity");
   Control<QComboBox>(*main, "Logic")->setCurrentIndex(-1);
   Control<QComboBox>(*main, "Logic")->setEditText(QString());
@@ -281,7 +281,7 @@ TEST_F(ApplyTest, UpperValueKeptForBetweenAndRemovedForOtherLogic) {
   Store("Range", "SearchValue", "A");
   Store("Range", "SearchValueTwo", "M");
   Start();
-  main->RunCommand(0);
+  main->RunCommand(kModifyCommand);
 
   services.messages.answers.push_back(MessageAnswer::Yes);
   Apply();
@@ -362,7 +362,7 @@ TEST_F(ApplyTest, TypedFilteredReferenceReadsBackWithItsTenValues) {
   services.store.Put("Main", "Corvane Wizard", "No");
   Start();
   services.fileDialogs.answers.push_back(QStringLiteral("/data/berlin/~phone.isd"));
-  main->RunCommand(9);
+  main->RunCommand(kNewCommand);
   ASSERT_FALSE(Control<ReferenceList>(*main, "ExistingABList")->isEnabled());
 
   QTest::keyClicks(Control<QLineEdit>(*main, "DisplayName"), "Berlin Fax");

@@ -447,7 +447,7 @@ TEST_F(GlyphInkTest, ScreenHasTheResolutionAsked) {
 TEST_F(GlyphInkTest, MainWindowMenusListAndCategories) {
   AddSampleReferences();
   StartShown();
-  main->RunCommand(3);
+  main->RunCommand(kAdvancedCommand);
   InkSurvey survey(Ratio());
   survey.Walk(*main);
   WhenModal([&](QWidget* modal) {

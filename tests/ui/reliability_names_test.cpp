@@ -146,7 +146,7 @@ TEST_P(OddNames, ThroughTheReferenceStore) {
 TEST_P(OddNames, ThroughTheEditor) {
   const OddName& odd = GetParam();
   Start();
-  main->RunCommand(0);
+  main->RunCommand(kModifyCommand);
   ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), "A");
   Type(Control<QLineEdit>(*main, "DisplayName"), ToQt(odd.name));
   ASSERT_EQ(FromQt(Control<QLineEdit>(*main, "DisplayName")->text()), odd.name);

@@ -61,7 +61,7 @@ class ReadOnlyStoreWindows : public StoreWindowTest,
 };
 
 TEST_P(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
-  main->RunCommand(0);
+  main->RunCommand(kModifyCommand);
   Type(Control<QLineEdit>(*main, "TBPath"), QStringLiteral("/data/moved/~phone.isd"));
   AnswerYes();  // update the existing reference
   Click(Control<QPushButton>(*main, "ApplyNewData"));
@@ -75,7 +75,7 @@ TEST_P(ReadOnlyStoreWindows, ApplyOfAChangedReferenceKeepsWhatTheFileHolds) {
 }
 
 TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
-  main->RunCommand(0);
+  main->RunCommand(kModifyCommand);
   Type(Control<QLineEdit>(*main, "DisplayName"), QStringLiteral("Partners"));
   Click(Control<QPushButton>(*main, "ApplyNewData"));
   ExpectOneFailureMessage("could not be saved");
@@ -87,7 +87,7 @@ TEST_P(ReadOnlyStoreWindows, ApplyOfANewNameListsNothing) {
 TEST_P(ReadOnlyStoreWindows, RemovalKeepsTheReferenceListedAndSelected) {
   Control<ReferenceList>(*main, "ExistingABList")->setCurrentRow(1);
   AnswerYes();  // "Are you Sure?"
-  main->RunCommand(1);
+  main->RunCommand(kDeleteCommand);
   DropQuestions();
   ExpectOneFailureMessage("could not be removed");
   EXPECT_EQ(ListEntries(), (std::vector<std::string>{"Clients", "Suppliers"}));

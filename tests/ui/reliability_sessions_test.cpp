@@ -59,7 +59,7 @@ struct Session {
   // Types the values of NumberedReference(selected reference, number) into the editor and
   // applies them, confirming that the name is the listed one.
   void Apply(int number) {
-    main->RunCommand(0);
+    main->RunCommand(kModifyCommand);
     const ReferenceSettings values = NumberedReference("", number);
     Retype(Control<QLineEdit>(*main, "TBPath"), ToQt(values.Path));
     Retype(Control<QLineEdit>(*main, "eMailField"), QString::number(number % 20 + 1));
@@ -91,7 +91,7 @@ struct Session {
       next();
       EXPECT_FALSE(wizard.isVisible()) << "the wizard did not finish";
     });
-    main->RunCommand(9);
+    main->RunCommand(kNewCommand);
     modals.OnModal({});
     ASSERT_GE(Row(name), 0) << name << " was not listed";
   }
@@ -99,7 +99,7 @@ struct Session {
   void Remove(const std::string& name) {
     Select(name);
     messages.answers.push_back(MessageAnswer::Yes);
-    main->RunCommand(1);
+    main->RunCommand(kDeleteCommand);
     ASSERT_EQ(Row(name), -1) << name << " is still listed";
   }
 

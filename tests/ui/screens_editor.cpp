@@ -86,14 +86,14 @@ void Choose(Stage& stage, QComboBox* combo, const QString& text) {
 CORVANE_SCENE(editor_editing) {
   MainWindow& main = stage.Main();
   main.References().SelectListEntry(1);
-  main.RunCommand(0);
+  main.RunCommand(corvane::kModifyCommand);
   stage.Save(main, QStringLiteral("editor-editing"));
 }
 
 CORVANE_SCENE(editor_advanced) {
   MainWindow& main = stage.Main();
   main.References().SelectListEntry(2);
-  main.RunCommand(3);
+  main.RunCommand(corvane::kAdvancedCommand);
   stage.Save(main, QStringLiteral("editor-advanced"));
 }
 
@@ -101,10 +101,10 @@ CORVANE_SCENE(editor_advanced) {
 CORVANE_SCENE(editor_new_reference) {
   stage.Services().store.Put("Main", "Corvane Wizard", "No");
   MainWindow& main = stage.Main();
-  main.RunCommand(3);
+  main.RunCommand(corvane::kAdvancedCommand);
   stage.Services().fileDialogs.answers.push_back(
       QStringLiteral("/home/ann/phonebooks/club/~phone.isd"));
-  main.RunCommand(9);
+  main.RunCommand(corvane::kNewCommand);
   stage.Save(main, QStringLiteral("editor-new-reference"));
 }
 
@@ -112,7 +112,7 @@ CORVANE_SCENE(editor_new_reference) {
 CORVANE_SCENE(editor_between_filter) {
   MainWindow& main = stage.Main();
   main.References().SelectListEntry(0);
-  main.RunCommand(3);
+  main.RunCommand(corvane::kAdvancedCommand);
   Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("pCity"));
   Choose(stage, Find<QComboBox>(main, "Logic"), QStringLiteral("Between"));
   QTest::keyClicks(Find<QLineEdit>(main, "SearchValue"), QStringLiteral("Berlin"));
@@ -126,7 +126,7 @@ CORVANE_SCENE(search_overlay_list) {
   UseSamplePhonebook(stage, phonebook, isam);
   MainWindow& main = stage.Main();
   SelectSampleReference(stage, main);
-  main.RunCommand(3);
+  main.RunCommand(corvane::kAdvancedCommand);
   Choose(stage, Find<QComboBox>(main, "SearchField"), QStringLiteral("Overlay"));
   stage.Save(main, QStringLiteral("search-overlay-prompt"));
   Find<QComboBox>(main, "OverlayList")->showPopup();
@@ -145,7 +145,7 @@ CORVANE_SCENE(categories_window) {
   UseSamplePhonebook(stage, phonebook, isam);
   MainWindow& main = stage.Main();
   SelectSampleReference(stage, main);
-  main.RunCommand(3);
+  main.RunCommand(corvane::kAdvancedCommand);
 
   bool answered = false;
   stage.Services().modals.OnModal([&stage, &answered](QDialog& modal) {

@@ -103,7 +103,7 @@ CORVANE_SCENE(wizard_last_page) {
 CORVANE_SCENE(wizard_new_reference) {
   corvane::MainWindow& main = stage.Main();
   WithWizard(
-      stage, [&main] { main.RunCommand(9); },
+      stage, [&main] { main.RunCommand(corvane::kNewCommand); },
       [&stage](AddWizard& wizard) {
         stage.Settle();
         stage.Save(wizard, QStringLiteral("wizard-new-reference"));

@@ -17,7 +17,7 @@ class SearchTest : public EditorTest {
     services.AddReference("Clients", "/data/phone/~phone.isd");
     Store("Clients", "SearchValue", "Berlin");
     Start();
-    main->RunCommand(3);
+    main->RunCommand(kAdvancedCommand);
   }
 };
 
