@@ -8,8 +8,8 @@
 
 #include "platform/qt/text_codec.h"
 #include "ui/app_state.h"
+#include "ui/center_form.h"
 #include "ui/focus_chain.h"
-#include "ui/main_window.h"
 #include "ui/twips.h"
 
 namespace corvane {

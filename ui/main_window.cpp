@@ -34,6 +34,7 @@
 #include "ui/reference_rules_qt.h"
 #include "ui/search_features.h"
 #include "ui/toolbar_button.h"
+#include "ui/tools_menu.h"
 #include "ui/twips.h"
 #include "ui/window_seams.h"
 

@@ -15,13 +15,11 @@
 #include <memory>
 #include <vector>
 
-#include "maintenance/reference_checks.h"
 #include "ui/add_wizard.h"
-#include "ui/categories_window.h"
+#include "ui/center_form.h"
 #include "ui/reference_editor.h"
 #include "ui/reference_list.h"
 #include "ui/search_features.h"
-#include "ui/tools_menu.h"
 #include "ui/window_services.h"
 
 class QAbstractButton;
@@ -38,12 +36,6 @@ class QRadioButton;
 class QTimer;
 
 namespace corvane {
-
-// Centres window on its screen: left = (screen width - window width) / 2, the same for the
-// top, the window's size being the top-level widget's own (frame excluded).
-void CenterForm(QWidget& window);
-// Where CenterForm puts the window's frame (its top left on the screen).
-QPoint CentredPlace(const QWidget& window);
 
 // The classic look every window of the program is designed for: the "Windows" style with
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
@@ -72,7 +64,7 @@ struct LayoutState {
   int32_t BaseApplyTop = 0;
 };
 
-class MainWindow : public QMainWindow, public EditorLayout {
+class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedWindow {
   Q_OBJECT
 
  public:
@@ -121,8 +113,8 @@ class MainWindow : public QMainWindow, public EditorLayout {
                         MessageButtons buttons = MessageButtons::Ok);
 
   // Window and control geometry in twips, as the layout rules read and set it.
-  double WindowHeightTwips() const;
-  double WindowWidthTwips() const;
+  double WindowHeightTwips() const override;
+  double WindowWidthTwips() const override;
   void SetWindowHeightTwips(double twips);
   void SetWindowWidthTwips(double twips);
   double WindowTopTwips() const;
