@@ -30,6 +30,7 @@
 #include "ui/icons/picture_icon.h"
 #include "ui/icons/window_icon_pixels.h"
 #include "ui/look.h"
+#include "ui/main_toolbar.h"
 #include "ui/reference_editor.h"
 #include "ui/reference_rules_qt.h"
 #include "ui/search_features.h"
@@ -42,75 +43,12 @@ namespace corvane {
 
 namespace {
 
-// The toolbar's home-made tip: a one-line text box in the system's tooltip colours with a
-// single-line border. It draws no frame of its own, so the text gets the whole width that
-// the layout gives it (its text's width + 100 twips).
-class TipBox : public QLineEdit {
- public:
-  TipBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
-    setFrame(false);
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::ArrowCursor);
-    setContextMenuPolicy(Qt::PreventContextMenu);
-  }
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::Text), 0));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-  }
-};
-
-// The tag of ToolTip1 when it was laid out for no button.
-constexpr int kNoButton = 200;
-
-// The toolbar and its buttons as laid out, in twips; the tip is placed from these places.
-constexpr double kToolBarLeft = 30, kToolBarTop = 8, kToolBarWidth = 7185, kToolBarHeight = 405;
-constexpr double kButtonTop = 15, kButtonWidth = 360, kButtonHeight = 330;
-struct ButtonPlace {
-  int index;
-  double left;
-  const char* tag;
-};
-constexpr ButtonPlace kButtons[] = {{kNewCommand, 8, "Define A New Reference"},
-                                    {kModifyCommand, 390, "Modify Selected Reference"},
-                                    {kDeleteCommand, 800, "Delete Selected Reference"},
-                                    {kAdvancedCommand, 1200, "Advanced Filtering"},
-                                    {kHelpCommand, 1620, "Help"},
-                                    {kCloseCommand, 2040, "Close"}};
-
 // A sorted list box keeps its entries in order without regard to letter case.
 void AddSorted(QComboBox* combo, const char* text) {
   const QString entry = QString::fromLatin1(text);
   int at = 0;
   while (at < combo->count() && combo->itemText(at).compare(entry, Qt::CaseInsensitive) <= 0) ++at;
   combo->insertItem(at, entry);
-}
-
-double ButtonLeft(int index) {
-  for (const ButtonPlace& place : kButtons) {
-    if (place.index == index) return place.left;
-  }
-  return 0;
-}
-
-QString ToolbarPicture(int index) {
-  switch (index) {
-    case kNewCommand:
-      return QStringLiteral(":/corvane/toolbar/new_reference.svg");
-    case kModifyCommand:
-      return QStringLiteral(":/corvane/toolbar/modify_reference.svg");
-    case kDeleteCommand:
-      return QStringLiteral(":/corvane/toolbar/delete_reference.svg");
-    case kAdvancedCommand:
-      return QStringLiteral(":/corvane/toolbar/advanced_filtering.svg");
-    case kHelpCommand:
-      return QStringLiteral(":/corvane/toolbar/help.svg");
-    default:
-      return QStringLiteral(":/corvane/toolbar/close.svg");
-  }
 }
 
 }  // namespace
@@ -161,27 +99,8 @@ void MainWindow::CreateControls() {
   client->setObjectName(QStringLiteral("Client"));
   setCentralWidget(client);
 
-  ToolBar = new QWidget(client);
-  ToolBar->setObjectName(QStringLiteral("ToolBar"));
-  ToolBar->setGeometry(TwipsRect(kToolBarLeft, kToolBarTop, kToolBarWidth, kToolBarHeight));
-  ToolBar->setMouseTracking(true);
-  ToolBar->installEventFilter(this);
-
-  for (const ButtonPlace& place : kButtons) {
-    auto* button = new ToolbarButton(ToolbarPicture(place.index), ToolBar);
-    button->setObjectName(QStringLiteral("toolbutton(%1)").arg(place.index));
-    button->setGeometry(TwipsRect(place.left, kButtonTop, kButtonWidth, kButtonHeight));
-    button->setProperty("tag", QString::fromLatin1(place.tag));
-    button->setAccessibleName(QString::fromLatin1(place.tag));
-    button->setMouseTracking(true);
-    button->installEventFilter(this);
-    toolbutton[place.index] = button;
-  }
-
-  Label5 = new QLabel(QStringLiteral("References To Nimbra32 Telephone Books  ..."), ToolBar);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  Label5->setGeometry(TwipsRect(2490, 30, 4635, 345));
-  Label5->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  toolbar_ = new MainToolbar(*this, *client);
+  toolbar_->CreateControls();
 
   Frame2 = new QGroupBox(client);
   Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -198,15 +117,7 @@ void MainWindow::CreateControls() {
   ExistingABList->viewport()->installEventFilter(this);
   ExistingABList->installEventFilter(this);
 
-  ToolTip1 = new TipBox(QStringLiteral("ToolTip"), client);
-  ToolTip1->setObjectName(QStringLiteral("ToolTip1"));
-  ToolTip1->setGeometry(TwipsRect(8970, 1320, 855, 285));
-  ToolTip1->setProperty("tag", QString::number(kNoButton));
-  ToolTip1->hide();
-
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(4000);
+  toolbar_->CreateTip();
 
   Label2 = new QLabel(QStringLiteral("Default eMail Address Type ..."), client);
   Label2->setObjectName(QStringLiteral("Label2"));
@@ -260,8 +171,6 @@ void MainWindow::CreateControls() {
 }
 
 void MainWindow::UseClassicFonts() {
-  Label5->setFont(ClassicFont(QStringLiteral("Liberation Serif"), 12, true, true));
-
   // Frame2's bold face is its own, not its controls': each of them keeps the weight it has
   // now, explicitly, so the frame's font does not reach them.
   for (QWidget* control : Frame2->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -275,10 +184,8 @@ void MainWindow::UseClassicFonts() {
 }
 
 void MainWindow::ConnectControls() {
-  for (const auto& [index, button] : toolbutton) {
-    connect(button, &QAbstractButton::clicked, this,
-            [this, command = index] { RunCommand(command); });
-  }
+  connect(toolbar_, &MainToolbar::commandClicked, this,
+          [this](int command) { RunCommand(command); });
   connect(mFileNew, &QAction::triggered, this, [this] { RunCommand(kNewCommand); });
   connect(mFileModify, &QAction::triggered, this, [this] { RunCommand(kModifyCommand); });
   connect(mFileDelete, &QAction::triggered, this, [this] { RunCommand(kDeleteCommand); });
@@ -290,7 +197,6 @@ void MainWindow::ConnectControls() {
   connect(mFile, &QMenu::aboutToHide, this, [this] { listPopupOpen_ = false; });
   connect(ExistingABList, &QAbstractItemView::doubleClicked, this,
           [this] { RunCommand(kModifyCommand); });
-  connect(Timer1, &QTimer::timeout, this, [this] { ToolTip1->hide(); });
 }
 
 void MainWindow::SetTabOrder() {
@@ -362,7 +268,7 @@ bool MainWindow::LoadAllABs() {
 
 void MainWindow::RunCommand(int command) {
   if (ExistingABList->count() == 0 && command != kNewCommand) return;
-  HideToolTip();
+  toolbar_->HideToolTip();
   layout_.IgnoreNextResize = true;
   switch (command) {
     case kModifyCommand:
@@ -505,24 +411,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
       return true;
     }
-  } else if (watched == ToolBar || watched == Frame2) {
-    auto* widget = static_cast<QWidget*>(watched);
+  } else if (watched == Frame2) {
     if (type == QEvent::MouseMove) {
       // Only the background: a move over a label inside arrives here by propagation.
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-      if (!widget->childAt(at)) ForgetToolTip();
-    } else if (type == QEvent::MouseButtonDblClick && watched == Frame2) {
+      if (!Frame2->childAt(at)) toolbar_->ForgetToolTip();
+    } else if (type == QEvent::MouseButtonDblClick) {
       const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
       if (!Frame2->childAt(at)) {
         ToggleTallLayout();
         return true;
-      }
-    }
-  } else if (type == QEvent::MouseMove) {
-    for (const auto& [index, button] : toolbutton) {
-      if (watched == button) {
-        ShowToolTipFor(index);
-        break;
       }
     }
   }
@@ -532,7 +430,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 bool MainWindow::ListMouseEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseMove:
-      ToolTip1->hide();
+      toolbar_->HideTip();
       return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -564,43 +462,6 @@ bool MainWindow::ListKeyPress(QEvent* event) {
     default:
       return false;
   }
-}
-
-void MainWindow::ShowToolTipFor(int index) {
-  if (ToolTip1->property("tag").toString() == QString::number(index)) return;
-  QAbstractButton* button = toolbutton.at(index);
-  QPalette colours = ToolTip1->palette();
-  colours.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
-  colours.setColor(QPalette::Text, palette().color(QPalette::ToolTipText));
-  ToolTip1->setPalette(colours);
-  ToolTip1->setText(button->property("tag").toString());
-
-  // All in twips, as the toolbar is laid out; the tip must end 100 twips before the
-  // toolbar's right end, so a wide text moves left in steps of 10.
-  const double top = std::round(kToolBarTop) + kButtonTop + kButtonHeight + 80;
-  ToolTip1->setProperty("tag", QString::number(index));
-  double left = kToolBarLeft + ButtonLeft(index) + 500;
-  const double width =
-      PixelsToTwips(QFontMetrics(font()).horizontalAdvance(ToolTip1->text())) + 100;
-  const double limit = kToolBarLeft + kToolBarWidth - 100;
-  while (left + width >= limit) left -= 10;
-  ToolTip1->setGeometry(TwipsRect(left, top, width, 285));
-
-  ToolTip1->show();
-  if (!Timer1->isActive()) Timer1->start();
-  ToolTip1->raise();
-}
-
-void MainWindow::HideToolTip() {
-  ToolTip1->hide();
-  // Drawn away at once: a modal window may open before the next paint.
-  if (QWidget* client = centralWidget()) client->repaint(ToolTip1->geometry());
-}
-
-void MainWindow::ForgetToolTip() {
-  ToolTip1->hide();
-  Timer1->stop();
-  ToolTip1->setProperty("tag", QString::number(kNoButton));
 }
 
 }  // namespace corvane

@@ -17,6 +17,7 @@
 
 #include "ui/add_wizard.h"
 #include "ui/center_form.h"
+#include "ui/main_toolbar.h"
 #include "ui/reference_editor.h"
 #include "ui/reference_list.h"
 #include "ui/search_features.h"
@@ -40,15 +41,6 @@ namespace corvane {
 // The classic look every window of the program is designed for: the "Windows" style with
 // its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
 void ApplyClassicLook(QApplication& app);
-
-// The commands RunCommand runs, numbered as the toolbar's buttons that run them are indexed:
-// toolbutton(9) is New.
-inline constexpr int kModifyCommand = 0;
-inline constexpr int kDeleteCommand = 1;
-inline constexpr int kCloseCommand = 2;
-inline constexpr int kAdvancedCommand = 3;
-inline constexpr int kNewCommand = 9;
-inline constexpr int kHelpCommand = 10;
 
 // The layout state, the main window's own: which layout is on show, whether the next resize
 // is one the program announced, and the base geometry recorded at start-up, in twips.
@@ -135,14 +127,9 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
   AppState& State() { return services_.state; }
 
   // ---- Controls of the window.
-  QWidget* ToolBar = nullptr;
-  // Keyed by the command each button runs.
-  std::map<int, QAbstractButton*> toolbutton;
-  QLabel* Label5 = nullptr;
+  MainToolbar* toolbar_ = nullptr;
   QGroupBox* Frame2 = nullptr;
   ReferenceList* ExistingABList = nullptr;
-  QLineEdit* ToolTip1 = nullptr;
-  QTimer* Timer1 = nullptr;
   QComboBox* EmailType = nullptr;
   QLabel* Label2 = nullptr;
   QMenu* mFile = nullptr;
@@ -162,12 +149,9 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
   void ConnectControls();
   void UseClassicFonts();
 
-  // Toolbar tooltip and the mouse over the toolbar, the frame and the list.
-  void ShowToolTipFor(int index);
-  void HideToolTip();
-  void ForgetToolTip();
+  // The mouse over the frame and the list.
   bool ListMouseEvent(QEvent* event);
-  // Enter and Delete on the list: commands 0 and 1.
+  // Enter and Delete on the list: Modify and Delete.
   bool ListKeyPress(QEvent* event);
 
   // The window's resize handler, and the one way the program changes the window's size.
