@@ -13,6 +13,7 @@
 #include "store/reference_store.h"
 #include "ui/app_state.h"
 #include "ui/focus_chain.h"
+#include "ui/look.h"
 #include "ui/main_window.h"
 
 namespace corvane {

@@ -14,6 +14,7 @@
 // wholesale (under Wine, at 96 dpi; bold strokes are wide enough, and at higher dpi Qt
 // draws through another engine, smoothed). Smoothing leaves every advance as it was.
 
+#include <QApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -139,5 +140,9 @@ class ClassicStyle : public QProxyStyle {
     return QProxyStyle::standardIcon(which, option, widget);
   }
 };
+
+// The classic look every window of the program is designed for: the "Windows" style with
+// its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
+void ApplyClassicLook(QApplication& app);
 
 }  // namespace corvane

@@ -2,39 +2,23 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
 #include <exception>
 
-#include "criteria/search_criteria.h"
 #include "platform/qt/text_codec.h"
-#include "store/reference_store.h"
 #include "ui/accessible_names.h"
-#include "ui/editor_combo.h"
 #include "ui/focus_chain.h"
 #include "ui/help_menu.h"
 #include "ui/icons/picture_icon.h"
 #include "ui/icons/window_icon_pixels.h"
-#include "ui/look.h"
 #include "ui/main_toolbar.h"
 #include "ui/reference_editor.h"
-#include "ui/reference_rules_qt.h"
 #include "ui/search_features.h"
-#include "ui/toolbar_button.h"
 #include "ui/tools_menu.h"
 #include "ui/twips.h"
 #include "ui/window_seams.h"
@@ -52,18 +36,6 @@ void AddSorted(QComboBox* combo, const char* text) {
 }
 
 }  // namespace
-
-void ApplyClassicLook(QApplication& app) {
-  // The File menu belongs to the window, whose heights count it in: a desktop's global menu
-  // bar must not take it out.
-  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
-  if (QStyle* windows = QStyleFactory::create(QStringLiteral("Windows"))) {
-    auto* style = new ClassicStyle(windows);
-    app.setStyle(style);
-    app.setPalette(style->standardPalette());
-  }
-  app.setFont(ClassicFont(QStringLiteral("Liberation Sans"), 8));
-}
 
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
@@ -219,7 +191,7 @@ void MainWindow::Load() {
   CenterForm(*this);
   setWindowTitle(ToQt(state.AppTitle));
   for (const char* type : {"Compuserve", "SMTP", "FAX", "MSN"}) AddSorted(EmailType, type);
-  if (!LoadAllABs()) return;
+  if (!ExistingABList->LoadAllABs(services_)) return;
   search_->Load();
   if (ExistingABList->count() > 0) {
     ExistingABList->SelectListEntry(0);
@@ -231,41 +203,6 @@ void MainWindow::Load() {
   state.Loading = false;
 }
 
-bool MainWindow::LoadAllABs() {
-  // A list that could not be read whole is not shown: a short or empty one would pass for
-  // the store's, and an empty one would start the first-run wizard.
-  ReferenceNames::Listing names;
-  std::optional<ReferenceNames::Listing> ahead;
-  if (services_.listedAhead) ahead = services_.listedAhead->Take();
-  if (ahead) {
-    ExistingABList->Names().Assign(std::move(*ahead));
-    return true;
-  }
-  for (;;) {
-    try {
-      names = {};
-      services_.references.VisitReferences([&](std::string_view name) { names.Add(name); });
-      break;
-    } catch (const StoreError& error) {
-      const QString text =
-          QStringLiteral("The list of references could not be read: ") + ToQt(error.what());
-      const bool again =
-          services_.references.Store().Locked()
-              ? Message(text + QStringLiteral("\n\nTry again?"), MessageIcon::Critical,
-                        MessageButtons::YesNo) == MessageAnswer::Yes
-              : (Message(text, MessageIcon::Critical), false);
-      if (!again) {
-        services_.programEnd->EndProgram();
-        return false;
-      }
-    }
-  }
-  // All names in one insertion, in one buffer: the view takes them in one step and
-  // converts only the entries it shows.
-  ExistingABList->Names().Assign(std::move(names));
-  return true;
-}
-
 void MainWindow::RunCommand(int command) {
   if (ExistingABList->count() == 0 && command != kNewCommand) return;
   toolbar_->HideToolTip();
@@ -275,7 +212,7 @@ void MainWindow::RunCommand(int command) {
       ExpandForEdit();
       break;
     case kDeleteCommand:
-      RemoveNimbraRef();
+      ExistingABList->RemoveNimbraRef(services_);
       break;
     case kCloseCommand:
       close();
@@ -299,44 +236,6 @@ void MainWindow::RunCommand(int command) {
     default:
       break;
   }
-}
-
-void MainWindow::RemoveNimbraRef() {
-  const int row = ExistingABList->selectedRow();
-  if (row < 0) return;
-  AppState& state = State();
-  state.SelectedKey = FromQt(ExistingABList->text(row));
-  state.CurrentReference.DisplayName =
-      services_.references.ReadKey(state.SelectedKey, reference_keys::kDisplayName);
-  const QString question = QStringLiteral("Remove the reference ... '") +
-                           ToQt(state.CurrentReference.DisplayName) +
-                           QStringLiteral("' ... Are you Sure?");
-  if (Message(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::No) return;
-
-  // Taking the entry out is no selection of the user's: nothing may load meanwhile.
-  std::optional<ReferenceNames::Entry> entry;
-  {
-    const QSignalBlocker quiet(ExistingABList);
-    entry = ExistingABList->Names().Take(row);
-  }
-  try {
-    services_.references.DeleteReference(state.SelectedKey);
-  } catch (const StoreError& error) {
-    // The list shows what the store holds: a reference that is still there, and would be
-    // listed at the next start, goes back where it was, selected as before.
-    if (PathNamesPhonebook(
-            services_.references.ReadKey(state.SelectedKey, reference_keys::kPath))) {
-      const QSignalBlocker quiet(ExistingABList);
-      ExistingABList->Names().Insert(row, std::move(*entry));
-      ExistingABList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-      entry.reset();
-    }
-    Message(QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
-                QStringLiteral("' could not be removed: ") + ToQt(error.what()),
-            MessageIcon::Critical);
-    if (!entry) return;
-  }
-  if (ExistingABList->count() > 0) ExistingABList->SelectListEntry(0);
 }
 
 void MainWindow::ShowWizard(int16_t startPage) {

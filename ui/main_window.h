@@ -1,17 +1,13 @@
 #pragma once
 
-// The start-up window: the reference list, the toolbar with its home-made tooltip, the File
-// menu, the layout states, and inside Frame2 the reference editor and the search features.
-// The window is a shell that owns these parts; the wizard and the Tools menu reach its
-// reference list only through ListedReferences.
+// The start-up window: a shell that owns its parts, the toolbar with its home-made tip, the
+// reference list and, inside Frame2, the reference editor and the search features. Its own
+// are the File menu, the commands and the layout states. The wizard and the Tools menu reach
+// the reference list only through ListedReferences.
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QRect>
 #include <QSize>
-#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -23,24 +19,14 @@
 #include "ui/search_features.h"
 #include "ui/window_services.h"
 
-class QAbstractButton;
 class QAction;
-class QApplication;
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
-class QRadioButton;
 class QTimer;
 
 namespace corvane {
-
-// The classic look every window of the program is designed for: the "Windows" style with
-// its own palette and Liberation Sans 8 pt, the metric twin of the original 8.25 pt face.
-void ApplyClassicLook(QApplication& app);
 
 // The layout state, the main window's own: which layout is on show, whether the next resize
 // is one the program announced, and the base geometry recorded at start-up, in twips.
@@ -71,11 +57,6 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
 
   // Commands and the reference list.
   void RunCommand(int command);
-  void RemoveNimbraRef();
-  // Fills the list from the store. A listing that failed is said so, with Try again when
-  // another program keeps the store locked; false once the user gave up and the program
-  // ends.
-  bool LoadAllABs();
 
   // Layout states.
   LayoutState& Layout() { return layout_; }
@@ -111,10 +92,6 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
   void SetWindowWidthTwips(double twips);
   double WindowTopTwips() const;
   void SetWindowTopTwips(double twips);
-  static double HeightTwips(const QWidget* widget);
-  static void SetHeightTwips(QWidget* widget, double twips);
-  static double TopTwips(const QWidget* widget);
-  static void SetTopTwips(QWidget* widget, double twips);
 
  protected:
   bool event(QEvent* event) override;

@@ -86,15 +86,6 @@ void MainWindow::SetWindowWidthTwips(double twips) {
 }
 double MainWindow::WindowTopTwips() const { return PixelsToTwips(y()); }
 void MainWindow::SetWindowTopTwips(double twips) { move(x(), TwipsToPixels(twips)); }
-double MainWindow::HeightTwips(const QWidget* widget) { return PixelsToTwips(widget->height()); }
-void MainWindow::SetHeightTwips(QWidget* widget, double twips) {
-  widget->resize(widget->width(), TwipsToPixels(twips));
-}
-double MainWindow::TopTwips(const QWidget* widget) { return PixelsToTwips(widget->y()); }
-void MainWindow::SetTopTwips(QWidget* widget, double twips) {
-  widget->move(widget->x(), TwipsToPixels(twips));
-}
-
 void MainWindow::ApplyOwnSize(const QSize& size) {
   // A size that does not change raises no resize, as with the window system's own calls;
   // this is what ends the nested runs of the snap-back.

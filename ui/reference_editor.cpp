@@ -274,12 +274,12 @@ void ReferenceEditor::MirrorDescription(const QString& description) {
   DisplayName->setText(description);
 }
 
-double ReferenceEditor::CancelTopTwips() const { return PixelsToTwips(CancelNew->y()); }
-double ReferenceEditor::ApplyTopTwips() const { return PixelsToTwips(ApplyNewData->y()); }
+double ReferenceEditor::CancelTopTwips() const { return TopTwips(CancelNew); }
+double ReferenceEditor::ApplyTopTwips() const { return TopTwips(ApplyNewData); }
 
 void ReferenceEditor::PlaceButtons(double cancelTop, double applyTop) {
-  CancelNew->move(CancelNew->x(), TwipsToPixels(cancelTop));
-  ApplyNewData->move(ApplyNewData->x(), TwipsToPixels(applyTop));
+  SetTopTwips(CancelNew, cancelTop);
+  SetTopTwips(ApplyNewData, applyTop);
 }
 
 }  // namespace corvane

@@ -1,11 +1,15 @@
 #include "ui/reference_list.h"
 
 #include <QLatin1StringView>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <utility>
 
 #include "platform/qt/text_codec.h"
+#include "store/reference_store.h"
 #include "ui/reference_rules_qt.h"
+#include "ui/window_seams.h"
+#include "ui/window_services.h"
 
 namespace corvane {
 
@@ -234,6 +238,81 @@ QItemSelectionModel::SelectionFlags ReferenceList::selectionCommand(const QModel
 void ReferenceList::clear() {
   selectionModel()->clear();
   names_->Clear();
+}
+
+bool ReferenceList::LoadAllABs(WindowServices& services) {
+  // A list that could not be read whole is not shown: a short or empty one would pass for
+  // the store's, and an empty one would start the first-run wizard.
+  ReferenceNames::Listing names;
+  std::optional<ReferenceNames::Listing> ahead;
+  if (services.listedAhead) ahead = services.listedAhead->Take();
+  if (ahead) {
+    names_->Assign(std::move(*ahead));
+    return true;
+  }
+  for (;;) {
+    try {
+      names = {};
+      services.references.VisitReferences([&](std::string_view name) { names.Add(name); });
+      break;
+    } catch (const StoreError& error) {
+      const QString text =
+          QStringLiteral("The list of references could not be read: ") + ToQt(error.what());
+      const bool again =
+          services.references.Store().Locked()
+              ? ShowMessage(*window(), services, text + QStringLiteral("\n\nTry again?"),
+                            MessageIcon::Critical, MessageButtons::YesNo) == MessageAnswer::Yes
+              : (ShowMessage(*window(), services, text, MessageIcon::Critical), false);
+      if (!again) {
+        services.programEnd->EndProgram();
+        return false;
+      }
+    }
+  }
+  // All names in one insertion, in one buffer: the view takes them in one step and
+  // converts only the entries it shows.
+  names_->Assign(std::move(names));
+  return true;
+}
+
+void ReferenceList::RemoveNimbraRef(WindowServices& services) {
+  const int row = selectedRow();
+  if (row < 0) return;
+  AppState& state = services.state;
+  state.SelectedKey = FromQt(text(row));
+  state.CurrentReference.DisplayName =
+      services.references.ReadKey(state.SelectedKey, reference_keys::kDisplayName);
+  const QString question = QStringLiteral("Remove the reference ... '") +
+                           ToQt(state.CurrentReference.DisplayName) +
+                           QStringLiteral("' ... Are you Sure?");
+  if (ShowMessage(*window(), services, question, MessageIcon::Question, MessageButtons::YesNo) ==
+      MessageAnswer::No)
+    return;
+
+  // Taking the entry out is no selection of the user's: nothing may load meanwhile.
+  std::optional<ReferenceNames::Entry> entry;
+  {
+    const QSignalBlocker quiet(this);
+    entry = names_->Take(row);
+  }
+  try {
+    services.references.DeleteReference(state.SelectedKey);
+  } catch (const StoreError& error) {
+    // The list shows what the store holds: a reference that is still there, and would be
+    // listed at the next start, goes back where it was, selected as before.
+    if (PathNamesPhonebook(services.references.ReadKey(state.SelectedKey, reference_keys::kPath))) {
+      const QSignalBlocker quiet(this);
+      names_->Insert(row, std::move(*entry));
+      setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      entry.reset();
+    }
+    ShowMessage(*window(), services,
+                QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
+                    QStringLiteral("' could not be removed: ") + ToQt(error.what()),
+                MessageIcon::Critical);
+    if (!entry) return;
+  }
+  if (count() > 0) SelectListEntry(0);
 }
 
 }  // namespace corvane

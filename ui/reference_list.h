@@ -24,6 +24,8 @@
 
 namespace corvane {
 
+struct WindowServices;
+
 class ReferenceNames : public QAbstractListModel {
   Q_OBJECT
 
@@ -115,6 +117,14 @@ class ReferenceList : public QListView, public ListedReferences {
   bool ListTakesSelection() const override { return isEnabled(); }
   void AppendReference(const QString& name) override { names_->Append(name); }
   void SelectListEntry(int row) override;
+
+  // Fills the list from the store. A listing that failed is said so, with Try again when
+  // another program keeps the store locked; false once the user gave up and the program
+  // ends.
+  bool LoadAllABs(WindowServices& services);
+  // Removes the selected reference from the store and the list once the user agreed, and
+  // loads the first entry.
+  void RemoveNimbraRef(WindowServices& services);
 
  signals:
   // The selection changed; blocked with the list's own signals.

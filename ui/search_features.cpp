@@ -450,6 +450,6 @@ QString SearchFeatures::SearchValueToStore() const {
 void SearchFeatures::FocusSearchField() { SearchField->setFocus(); }
 void SearchFeatures::FocusSearchValueTwo() { SearchValueTwo->setFocus(); }
 
-double SearchFeatures::LogicTopTwips() const { return PixelsToTwips(Logic->y()); }
+double SearchFeatures::LogicTopTwips() const { return TopTwips(Logic); }
 
 }  // namespace corvane

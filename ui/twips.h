@@ -3,6 +3,7 @@
 // Places and sizes are given in twips, 15 to a pixel at 96 dots per inch.
 
 #include <QRect>
+#include <QWidget>
 #include <cmath>
 
 namespace corvane {
@@ -16,6 +17,16 @@ inline double PixelsToTwips(int pixels) { return pixels * kTwipsPerPixel; }
 inline QRect TwipsRect(double left, double top, double width, double height) {
   return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
                TwipsToPixels(height));
+}
+
+// A control's height and top in twips, as the layouts read and set them.
+inline double HeightTwips(const QWidget* widget) { return PixelsToTwips(widget->height()); }
+inline void SetHeightTwips(QWidget* widget, double twips) {
+  widget->resize(widget->width(), TwipsToPixels(twips));
+}
+inline double TopTwips(const QWidget* widget) { return PixelsToTwips(widget->y()); }
+inline void SetTopTwips(QWidget* widget, double twips) {
+  widget->move(widget->x(), TwipsToPixels(twips));
 }
 
 }  // namespace corvane

@@ -19,6 +19,7 @@
 #include "editor_fixture.h"
 #include "isam/phonebook_builder.h"
 #include "ui/add_wizard.h"
+#include "ui/look.h"
 
 namespace corvane::testing {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "editor_fixture.h"
 #include "platform/qt/text_codec.h"
+#include "ui/twips.h"
 
 namespace corvane::testing {
 namespace {
@@ -29,8 +30,7 @@ class ApplyTest : public EditorTest {
   }
   bool Collapsed() const {
     return !main->Layout().EditExpanded && !main->Layout().AdvancedExpanded &&
-           MainWindow::HeightTwips(Control<QGroupBox>(*main, "Frame2")) ==
-               main->Layout().BaseFrameHeight;
+           HeightTwips(Control<QGroupBox>(*main, "Frame2")) == main->Layout().BaseFrameHeight;
   }
 };
 

@@ -22,6 +22,7 @@
 #include "support/list_entries.h"
 #include "support/scripted_ui.h"
 #include "ui/add_wizard.h"
+#include "ui/look.h"
 #include "ui/main_window.h"
 #include "ui/twips.h"
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/look.h"
 #include "ui/reference_list.h"
 #include "ui/twips.h"
 
