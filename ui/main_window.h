@@ -55,7 +55,7 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
   // load has stopped and the window must not be shown.
   bool ProgramEnded() const { return programEnded_; }
 
-  // Commands and the reference list.
+  // The command of a toolbar button, a File menu item or a key (kNewCommand, ...).
   void RunCommand(int command);
 
   // Layout states.
@@ -85,7 +85,7 @@ class MainWindow : public QMainWindow, public EditorLayout, public ClassicSizedW
   MessageAnswer Message(const QString& text, MessageIcon icon,
                         MessageButtons buttons = MessageButtons::Ok);
 
-  // Window and control geometry in twips, as the layout rules read and set it.
+  // The window's geometry in twips, as the layout rules read and set it.
   double WindowHeightTwips() const override;
   double WindowWidthTwips() const override;
   void SetWindowHeightTwips(double twips);

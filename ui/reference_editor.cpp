@@ -30,13 +30,13 @@ constexpr char kDescriptionPrompt[] = "Please Enter a Description.";
 
 }  // namespace
 
-ReferenceEditor::ReferenceEditor(QWidget& window, QGroupBox& frame, QComboBox& EmailType,
+ReferenceEditor::ReferenceEditor(QWidget& window, QGroupBox& frame, QComboBox& emailType,
                                  ReferenceList& list, SearchFeatures& search,
                                  WindowServices& services, EditorLayout& layout)
     : QObject(&frame),
       window_(window),
       frame_(frame),
-      EmailType(&EmailType),
+      EmailType(&emailType),
       list_(list),
       search_(search),
       services_(services),

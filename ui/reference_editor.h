@@ -41,9 +41,9 @@ class ReferenceEditor : public QObject {
   Q_OBJECT
 
  public:
-  // window is the main window (its messages, file dialogs and focus); EmailType is its
+  // window is the main window (its messages, file dialogs and focus); emailType is its
   // control beside Frame2, which the editor fills.
-  ReferenceEditor(QWidget& window, QGroupBox& frame, QComboBox& EmailType, ReferenceList& list,
+  ReferenceEditor(QWidget& window, QGroupBox& frame, QComboBox& emailType, ReferenceList& list,
                   SearchFeatures& search, WindowServices& services, EditorLayout& layout);
 
   // The controls in Frame2, made before the search features', and their handlers.

@@ -25,8 +25,8 @@ class ToolsMenu : public QObject {
   Q_OBJECT
 
  public:
-  // Adds the menu to bar, after the menus already there; window is the main window, whose
-  // reference list list is.
+  // Adds the menu to bar, after the menus already there; window is the main window and list
+  // its reference list.
   ToolsMenu(QWidget& window, WindowServices& services, ListedReferences& list, QMenuBar& bar);
 
   void TestSelectedReference();
