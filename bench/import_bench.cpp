@@ -45,8 +45,7 @@ std::string ExportedFile(const std::string& folder) {
 
 bool Import(corvane::SettingsStore& store, const std::string& bytes) {
   corvane::ReferenceStore references(store);
-  const corvane::ImportPlan plan =
-      corvane::PlanImport(references, corvane::ParseRegistryFile(bytes));
+  const corvane::ImportPlan plan = corvane::PlanImport(references, corvane::RegistryFileIn(bytes));
   if (!plan.CanImport() || plan.items.size() != kReferences) return false;
   corvane::ApplyImport(references, plan);
   return true;

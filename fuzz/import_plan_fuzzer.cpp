@@ -374,21 +374,22 @@ void CheckImported(const corvane::SettingsStore& store, const corvane::ImportPla
            " times after the import: the plan holds two names that the store takes for one");
     }
   }
-  for (const corvane::ImportItem& item : plan.items) {
-    corvane::ReferenceSettings expected = item.values;
-    expected.EmailType = corvane::kEmailTypeSmtp;
-    if (expected.SearchLogic != "BT") expected.SearchValueTwo.clear();
-    const corvane::ReferenceSettings read = references.ReadReference(item.name);
-    if (read.DisplayName != expected.DisplayName || read.Path != expected.Path ||
-        read.EmailField != expected.EmailField || read.EmailType != expected.EmailType ||
-        read.DisplayNameFormat != expected.DisplayNameFormat ||
-        read.SearchField != expected.SearchField || read.SearchValue != expected.SearchValue ||
-        read.SearchLogic != expected.SearchLogic ||
-        read.SearchValueTwo != expected.SearchValueTwo ||
-        read.OmitBlankAddresses != expected.OmitBlankAddresses) {
-      Fail("\"" + item.name + "\" does not hold the plan's values after the import");
-    }
-  }
+  corvane::VisitImportValues(
+      plan, [&](const corvane::ImportItem& item, const corvane::ReferenceSettings& values) {
+        corvane::ReferenceSettings expected = values;
+        expected.EmailType = corvane::kEmailTypeSmtp;
+        if (expected.SearchLogic != "BT") expected.SearchValueTwo.clear();
+        const corvane::ReferenceSettings read = references.ReadReference(item.name);
+        if (read.DisplayName != expected.DisplayName || read.Path != expected.Path ||
+            read.EmailField != expected.EmailField || read.EmailType != expected.EmailType ||
+            read.DisplayNameFormat != expected.DisplayNameFormat ||
+            read.SearchField != expected.SearchField || read.SearchValue != expected.SearchValue ||
+            read.SearchLogic != expected.SearchLogic ||
+            read.SearchValueTwo != expected.SearchValueTwo ||
+            read.OmitBlankAddresses != expected.OmitBlankAddresses) {
+          Fail("\"" + item.name + "\" does not hold the plan's values after the import");
+        }
+      });
   if (sections.size() != storedBefore + added) {
     Fail("the import says it adds " + std::to_string(added) + " to " +
          std::to_string(storedBefore) + " references, and the store lists " +
@@ -443,7 +444,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Fail(std::string("a well-made file is refused: ") + error.what());
   }
   ReferenceStore planning(*store);
-  const corvane::ImportPlan plan = corvane::PlanImport(planning, contents);
+  // The plan of the file read in parts, whose import reads it again, says what the plan of
+  // the file read whole says.
+  const corvane::ImportPlan plan = corvane::PlanImport(planning, corvane::RegistryFileIn(file));
+  if (corvane::DescribeImport(plan) !=
+      corvane::DescribeImport(corvane::PlanImport(planning, contents))) {
+    Fail("the file read in parts is planned otherwise than the file read whole");
+  }
   CheckPlan(*store, plan);
   if (!plan.CanImport()) return 0;
 

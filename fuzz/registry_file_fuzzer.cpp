@@ -260,6 +260,26 @@ void CheckRoundTrip(const RegistryFileContents& contents) {
   }
 }
 
+// The file read in parts, as an import reads it, refuses it for the same reason or plans it
+// as the file read whole.
+void CheckReadInParts(std::string_view bytes, const RegistryFileContents* contents,
+                      const std::string& refusal) {
+  EmptyStore store;
+  corvane::ReferenceStore references(store);
+  std::vector<std::string> streamed;
+  try {
+    streamed =
+        corvane::DescribeImport(corvane::PlanImport(references, corvane::RegistryFileIn(bytes)));
+  } catch (const RegistryFileError& error) {
+    if (!contents && error.what() == refusal) return;
+    Fail(std::string("the file read in parts is refused: ") + error.what());
+  }
+  if (!contents) Fail("the file read in parts is taken, and read whole refused: " + refusal);
+  if (streamed != corvane::DescribeImport(corvane::PlanImport(references, *contents))) {
+    Fail("the file read in parts is planned otherwise than the file read whole");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -269,9 +289,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     contents = corvane::ParseRegistryFile(bytes);
   } catch (const RegistryFileError& error) {
     CheckRefusal(bytes, error.what());
+    CheckReadInParts(bytes, nullptr, error.what());
     return 0;
   }
   CheckProvenance(bytes, contents);
   CheckRoundTrip(contents);
+  CheckReadInParts(bytes, &contents, "");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "maintenance/registry_file.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -214,20 +215,6 @@ std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
 
 namespace {
 
-// What the lines of a registry file hold for Corvane, told in the file's order.
-class RegistryFileVisitor {
- public:
-  virtual ~RegistryFileVisitor() = default;
-  // A key line of the reference index, counted in the order the file first names them, under
-  // the name it was first given: the values up to the next key line are its own.
-  virtual void Reference(std::size_t index, const std::string& name) = 0;
-  // A value of that reference, under the key's own spelling.
-  virtual void Value(const std::string& key, std::string value) = 0;
-  // A part of the file that is left out, and one that cannot be taken.
-  virtual void Note(std::string note) = 0;
-  virtual void Fault(std::string fault) = 0;
-};
-
 // The whole file's references with their values, a value given twice taking the later one.
 class ContentsVisitor : public RegistryFileVisitor {
  public:
@@ -365,77 +352,349 @@ RegistryFileContents ParseRegistryFile(std::string_view bytes) {
   return std::move(visitor.contents);
 }
 
-ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents) {
-  ImportPlan plan;
-  plan.notes = contents.notes;
-  plan.faults = contents.faults;
+RegistryFileReading RegistryFileAt(const std::string& path) {
+  return [path](RegistryFileVisitor& visitor) {
+    const auto failed = [&](const std::string& problem) {
+      return FileError("Cannot read " + path + ": " + problem + ".");
+    };
+    FileReader file;
+    if (const std::string problem = file.Open(path, kRegistryFileSizeLimit); !problem.empty()) {
+      throw failed(problem);
+    }
+    RegistryLineReader lines(
+        [&](char* buffer, std::size_t size) {
+          const std::optional<std::size_t> got = file.Read(buffer, size);
+          if (!got) throw failed("it cannot be read");
+          return *got;
+        },
+        file.Size());
+    ReadRegistryLines(lines, visitor);
+  };
+}
+
+RegistryFileReading RegistryFileIn(std::string_view bytes) {
+  return [bytes](RegistryFileVisitor& visitor) {
+    RegistryLineReader lines(BytesSource(bytes), bytes.size());
+    ReadRegistryLines(lines, visitor);
+  };
+}
+
+namespace {
+
+// What ParseRegistryFile read, told again as the file would tell it.
+RegistryFileReading RegistryFileOf(const RegistryFileContents& contents) {
+  auto kept = std::make_shared<const RegistryFileContents>(contents);
+  return [kept](RegistryFileVisitor& visitor) {
+    for (const std::string& note : kept->notes) visitor.Note(note);
+    for (const std::string& fault : kept->faults) visitor.Fault(fault);
+    for (std::size_t i = 0; i < kept->references.size(); ++i) {
+      visitor.Reference(i, kept->references[i].name);
+      for (const auto& [key, value] : kept->references[i].values) visitor.Value(key, value);
+    }
+  };
+}
+
+void SetValue(StoredReference& reference, const std::string& key, std::string value) {
+  for (auto& [k, old] : reference.values) {
+    if (k == key) {
+      old = std::move(value);
+      return;
+    }
+  }
+  reference.values.emplace_back(key, std::move(value));
+}
+
+const std::string* GivenValue(const StoredReference& reference, const char* key) {
+  for (const auto& [k, value] : reference.values) {
+    if (k == key) return &value;
+  }
+  return nullptr;
+}
+
+// The editor's write of the file's reference under the name it is stored as: every key but
+// SearchValueTwo is written, missing ones empty, and SearchValueTwo only for "Between".
+ReferenceSettings ImportedValues(const StoredReference& reference, const std::string& name) {
+  const auto given = [&](const char* key, const char* missing = "") {
+    const std::string* value = GivenValue(reference, key);
+    return value ? *value : std::string(missing);
+  };
+  ReferenceSettings v;
+  v.DisplayName = name;
+  v.Path = given(reference_keys::kPath);
+  v.EmailField = given(reference_keys::kEmailField);
+  v.EmailType = given(reference_keys::kEmailType, kEmailTypeSmtp);
+  v.DisplayNameFormat = given(reference_keys::kDisplayNameFormat);
+  v.SearchField = given(reference_keys::kSearchField);
+  v.SearchValue = given(reference_keys::kSearchValue);
+  v.SearchLogic = given(reference_keys::kSearchLogic);
+  v.SearchValueTwo = given(reference_keys::kSearchValueTwo);
+  v.OmitBlankAddresses = given(reference_keys::kOmitBlankAddresses, "N");
+  if (v.SearchLogic != "BT") v.SearchValueTwo.clear();
+  return v;
+}
+
+std::uint64_t Digest(const ReferenceSettings& v) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  const auto add = [&](const std::string& text) {
+    for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ull;
+    hash = (hash ^ 0xFFu) * 0x100000001B3ull;  // not a byte of any text: where one ends
+  };
+  for (const std::string* field :
+       {&v.DisplayName, &v.Path, &v.EmailField, &v.EmailType, &v.DisplayNameFormat, &v.SearchField,
+        &v.SearchValue, &v.SearchLogic, &v.SearchValueTwo, &v.OmitBlankAddresses}) {
+    add(*field);
+  }
+  return hash;
+}
+
+// What the plan says of one reference of the file, and the notes and faults it adds.
+struct PlannedReference {
+  ImportItem item;
+  bool refused = false;  // a name that cannot be stored: no item
+  std::vector<std::string> notes;
+  std::vector<std::string> faults;
+};
+
+using StoredNames = std::unordered_map<std::string, std::string>;  // folded -> stored name
+
+PlannedReference PlanReference(const StoredNames& existing, const StoredReference& reference) {
+  PlannedReference planned;
+  ImportItem& item = planned.item;
+  item.name = reference.name;
+  if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
+    planned.faults.push_back("The reference " + Quoted(Printable(reference.name)) +
+                             " cannot be stored: " + problem);
+    planned.refused = true;
+    return planned;
+  }
+  if (const auto found = existing.find(FoldedStoreName(reference.name)); found != existing.end()) {
+    const std::string& name = found->second;
+    item.replaces = true;
+    if (name != reference.name) {
+      planned.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
+                              Quoted(name) + ", whose spelling is kept.");
+    }
+    item.name = name;
+  }
+  const ReferenceSettings v = ImportedValues(reference, item.name);
+  const std::string* fileName = GivenValue(reference, reference_keys::kDisplayName);
+  if (!SameStoreName(fileName ? *fileName : std::string(), reference.name)) {
+    planned.faults.push_back("The reference " + Quoted(reference.name) + " has the DisplayName " +
+                             Quoted(fileName ? *fileName : std::string()) +
+                             "; the two must be the same.");
+  }
+  const std::string* upper = GivenValue(reference, reference_keys::kSearchValueTwo);
+  if (v.SearchLogic != "BT" && upper && !upper->empty()) {
+    // The editor's write removes it, so it is not imported.
+    planned.notes.push_back("The upper value of " + Quoted(reference.name) +
+                            " is left out, since its filter is not \"Between\".");
+  }
+  const std::set<std::string> present(ReferenceKeys().begin(), ReferenceKeys().end());
+  for (ValueFinding& finding : StoredValueFindings(item.name, v, present)) {
+    if (finding.severity == Severity::Fault) {
+      planned.faults.push_back(Quoted(reference.name) + ": " + finding.text);
+    } else {
+      item.findings.push_back(std::move(finding));
+    }
+  }
+  item.listed = PathNamesPhonebook(v.Path);
+  item.digest = Digest(v);
+  return planned;
+}
+
+// Plans each reference once its key's values are read, and keeps only what the plan says of
+// it. A reference that the file names again later is planned once all its values are read.
+class Planner : public RegistryFileVisitor {
+ public:
+  explicit Planner(const StoredNames& existing) : existing_(existing) {}
+
+  void Reference(std::size_t index, const std::string& name) override {
+    End();
+    if (index == references_.size()) {
+      references_.emplace_back();
+    } else if (!several_.count(index)) {
+      several_.insert(index);
+      references_[index] = {};
+      refused_.erase(index);
+      messages_.erase(index);
+    }
+    current_ = index;
+    block_.name = name;
+    block_.values.clear();
+    open_ = true;
+  }
+  void Value(const std::string& key, std::string value) override {
+    SetValue(block_, key, std::move(value));
+  }
+  void Note(std::string note) override { notes_.push_back(std::move(note)); }
+  void Fault(std::string fault) override { faults_.push_back(std::move(fault)); }
+
+  // The plan of a file read to its end; gathered holds the whole values of the references
+  // named more than once.
+  ImportPlan Plan(const std::map<std::size_t, StoredReference>& gathered) {
+    End();
+    for (const auto& [index, reference] : gathered)
+      Keep(index, PlanReference(existing_, reference));
+    ImportPlan plan;
+    plan.notes = std::move(notes_);
+    plan.faults = std::move(faults_);
+    for (std::size_t i = 0; i < references_.size(); ++i) {
+      if (const auto found = messages_.find(i); found != messages_.end()) {
+        for (std::string& note : found->second.first) plan.notes.push_back(std::move(note));
+        for (std::string& fault : found->second.second) plan.faults.push_back(std::move(fault));
+      }
+    }
+    // The items in place, without the refused names.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < references_.size(); ++i) {
+      if (refused_.count(i)) continue;
+      if (several_.count(i)) plan.gathered.push_back(kept);
+      if (kept != i) references_[kept] = std::move(references_[i]);
+      ++kept;
+    }
+    references_.resize(kept);
+    plan.items = std::move(references_);
+    if (plan.items.empty() && refused_.empty() && plan.faults.empty()) {
+      plan.faults.push_back(std::string("The file holds no reference below ") + kRegistryRoot +
+                            "\\" + kAddressBooksRegistryKey + ".");
+    }
+    return plan;
+  }
+
+  const std::set<std::size_t>& Several() const { return several_; }
+
+ private:
+  void End() {
+    if (!open_) return;
+    open_ = false;
+    if (!several_.count(current_)) Keep(current_, PlanReference(existing_, block_));
+  }
+  void Keep(std::size_t index, PlannedReference planned) {
+    references_[index] = std::move(planned.item);
+    if (planned.refused) refused_.insert(index);
+    if (!planned.notes.empty() || !planned.faults.empty()) {
+      messages_[index] = {std::move(planned.notes), std::move(planned.faults)};
+    }
+  }
+
+  const StoredNames& existing_;
+  std::vector<ImportItem> references_;  // one for each reference of the file, by its index
+  std::set<std::size_t> refused_;
+  std::set<std::size_t> several_;
+  std::unordered_map<std::size_t, std::pair<std::vector<std::string>, std::vector<std::string>>>
+      messages_;
+  std::vector<std::string> notes_, faults_;  // of the file's parts
+  StoredReference block_;                    // the values under the key being read
+  std::size_t current_ = 0;
+  bool open_ = false;
+};
+
+// The whole values of the references given, from every key line that names them.
+class Gatherer : public RegistryFileVisitor {
+ public:
+  explicit Gatherer(const std::set<std::size_t>& wanted) : wanted_(wanted) {}
+  void Reference(std::size_t index, const std::string& name) override {
+    current_ = nullptr;
+    if (!wanted_.count(index)) return;
+    current_ = &gathered[index];
+    current_->name = name;
+  }
+  void Value(const std::string& key, std::string value) override {
+    if (current_) SetValue(*current_, key, std::move(value));
+  }
+  void Note(std::string) override {}
+  void Fault(std::string) override {}
+
+  std::map<std::size_t, StoredReference> gathered;
+
+ private:
+  const std::set<std::size_t>& wanted_;
+  StoredReference* current_ = nullptr;
+};
+
+}  // namespace
+
+ImportPlan PlanImport(const ReferenceStore& references, RegistryFileReading file) {
   // Each stored section under its folded name, the first of the listing where two fold alike,
   // so that every reference of the file is looked up once.
-  std::unordered_map<std::string, std::string> existing;
+  StoredNames existing;
   for (std::string& name : references.ListSections()) {
     existing.emplace(FoldedStoreName(name), std::move(name));
   }
-  for (const StoredReference& reference : contents.references) {
-    ImportItem item;
-    item.name = reference.name;
-    if (std::string problem = ReferenceStore::NameProblem(reference.name); !problem.empty()) {
-      plan.faults.push_back("The reference " + Quoted(Printable(reference.name)) +
-                            " cannot be stored: " + problem);
-      continue;
-    }
-    if (const auto found = existing.find(FoldedStoreName(reference.name));
-        found != existing.end()) {
-      const std::string& name = found->second;
-      item.replaces = true;
-      if (name != reference.name) {
-        plan.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
-                             Quoted(name) + ", whose spelling is kept.");
-      }
-      item.name = name;
-    }
-    // The editor's write: every key but SearchValueTwo is written, missing ones empty.
-    std::set<std::string> present(ReferenceKeys().begin(), ReferenceKeys().end());
-    std::map<std::string, std::string> given(reference.values.begin(), reference.values.end());
-    const std::string fileName =
-        given.count(reference_keys::kDisplayName) ? given[reference_keys::kDisplayName] : "";
-    ReferenceSettings& v = item.values;
-    v.DisplayName = item.name;
-    v.Path = given[reference_keys::kPath];
-    v.EmailField = given[reference_keys::kEmailField];
-    v.EmailType = given.count(reference_keys::kEmailType) ? given[reference_keys::kEmailType]
-                                                          : kEmailTypeSmtp;
-    v.DisplayNameFormat = given[reference_keys::kDisplayNameFormat];
-    v.SearchField = given[reference_keys::kSearchField];
-    v.SearchValue = given[reference_keys::kSearchValue];
-    v.SearchLogic = given[reference_keys::kSearchLogic];
-    v.SearchValueTwo = given[reference_keys::kSearchValueTwo];
-    v.OmitBlankAddresses = given.count(reference_keys::kOmitBlankAddresses)
-                               ? given[reference_keys::kOmitBlankAddresses]
-                               : "N";
-    if (!SameStoreName(fileName, reference.name)) {
-      plan.faults.push_back("The reference " + Quoted(reference.name) + " has the DisplayName " +
-                            Quoted(fileName) + "; the two must be the same.");
-    }
-    if (v.SearchLogic != "BT" && !v.SearchValueTwo.empty()) {
-      // The editor's write removes it, so it is not imported.
-      plan.notes.push_back("The upper value of " + Quoted(reference.name) +
-                           " is left out, since its filter is not \"Between\".");
-      v.SearchValueTwo.clear();
-    }
-    for (ValueFinding& finding : StoredValueFindings(item.name, v, present)) {
-      if (finding.severity == Severity::Fault) {
-        plan.faults.push_back(Quoted(reference.name) + ": " + finding.text);
-      } else {
-        item.findings.push_back(std::move(finding));
-      }
-    }
-    plan.items.push_back(std::move(item));
-  }
-  if (contents.references.empty() && plan.faults.empty()) {
-    plan.faults.push_back(std::string("The file holds no reference below ") + kRegistryRoot + "\\" +
-                          kAddressBooksRegistryKey + ".");
-  }
+  Planner planner(existing);
+  file(planner);
+  Gatherer gatherer(planner.Several());
+  if (!planner.Several().empty()) file(gatherer);
+  ImportPlan plan = planner.Plan(gatherer.gathered);
+  plan.file = std::move(file);
   return plan;
+}
+
+ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents) {
+  return PlanImport(references, RegistryFileOf(contents));
+}
+
+void VisitImportValues(
+    const ImportPlan& plan,
+    const std::function<void(const ImportItem&, const ReferenceSettings&)>& visit) {
+  if (!plan.CanImport()) throw StoreError("The file cannot be imported.");
+  class Reader : public RegistryFileVisitor {
+   public:
+    Reader(const ImportPlan& plan,
+           const std::function<void(const ImportItem&, const ReferenceSettings&)>& visit)
+        : plan_(plan), visit_(visit) {
+      for (const std::size_t index : plan.gathered) gathered_[index];
+    }
+    void Reference(std::size_t index, const std::string& name) override {
+      End();
+      const auto gathered = gathered_.find(index);
+      if (index >= plan_.items.size() || (gathered == gathered_.end() && index != next_)) {
+        throw Changed();
+      }
+      if (index == next_) ++next_;
+      current_ = gathered == gathered_.end() ? &block_ : &gathered->second;
+      current_->name = name;
+      if (current_ == &block_) block_.values.clear();
+      index_ = index;
+    }
+    void Value(const std::string& key, std::string value) override {
+      if (current_) SetValue(*current_, key, std::move(value));
+    }
+    void Note(std::string) override {}
+    void Fault(std::string) override {}
+
+    void Finish() {
+      End();
+      if (next_ != plan_.items.size()) throw Changed();
+      for (const auto& [index, reference] : gathered_) Hand(index, reference);
+    }
+
+   private:
+    static StoreError Changed() {
+      return StoreError("The file changed while it was imported; nothing was imported.");
+    }
+    void End() {
+      if (current_ == &block_) Hand(index_, block_);
+      current_ = nullptr;
+    }
+    void Hand(std::size_t index, const StoredReference& reference) {
+      const ImportItem& item = plan_.items[index];
+      const ReferenceSettings values = ImportedValues(reference, item.name);
+      if (Digest(values) != item.digest) throw Changed();
+      visit_(item, values);
+    }
+
+    const ImportPlan& plan_;
+    const std::function<void(const ImportItem&, const ReferenceSettings&)>& visit_;
+    std::map<std::size_t, StoredReference> gathered_;
+    StoredReference block_;
+    StoredReference* current_ = nullptr;
+    std::size_t index_ = 0;
+    std::size_t next_ = 0;  // the next reference the file is to name for the first time
+  };
+  Reader reader(plan, visit);
+  plan.file(reader);
+  reader.Finish();
 }
 
 std::vector<std::string> DescribeImport(const ImportPlan& plan) {
@@ -542,14 +801,14 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
   try {
     references.Store().WriteGroup([&] {
       std::size_t done = 0;
-      for (const ImportItem& item : plan.items) {
-        references.WriteEditorReference(item.values);
+      VisitImportValues(plan, [&](const ImportItem&, const ReferenceSettings& values) {
+        references.WriteEditorReference(values);
         ++done;
         if (progress && (done % 256 == 0 || done == plan.items.size()) &&
             !progress(done, plan.items.size())) {
           throw ImportCancelled("The import was cancelled; nothing was imported.");
         }
-      }
+      });
     });
   } catch (...) {
     // Whatever ended the writes (a refused write, a cancel, no memory left), the portable

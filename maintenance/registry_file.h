@@ -93,24 +93,67 @@ struct RegistryFileContents {
 // Throws RegistryFileError when the bytes are not a registry file at all.
 RegistryFileContents ParseRegistryFile(std::string_view bytes);
 
+// What the lines of a registry file hold for Corvane, told in the file's order.
+class RegistryFileVisitor {
+ public:
+  virtual ~RegistryFileVisitor() = default;
+  // A key line of the reference index, counted in the order the file first names them (a
+  // name that folds as an earlier one's is that reference again), under the name it was first
+  // given: the values up to the next key line are its own.
+  virtual void Reference(std::size_t index, const std::string& name) = 0;
+  // A value of that reference, under the key's own spelling; a later one of the same key
+  // takes its place.
+  virtual void Value(const std::string& key, std::string value) = 0;
+  // A part of the file that is left out, and one that cannot be taken.
+  virtual void Note(std::string note) = 0;
+  virtual void Fault(std::string fault) = 0;
+};
+
+// A registry file that an import reads as often as it needs: the plan reads it once and the
+// import once more, so that neither holds the file or all its values. Each call reads it from
+// its start and tells visitor what it holds. Throws RegistryFileError when it is not a
+// registry file at all and FileError when it cannot be read.
+using RegistryFileReading = std::function<void(RegistryFileVisitor& visitor)>;
+
+// The file at path, opened afresh and read in parts each time: only an ordinary file of at
+// most kRegistryFileSizeLimit bytes.
+RegistryFileReading RegistryFileAt(const std::string& path);
+// A file's bytes in memory, which must outlive the reading.
+RegistryFileReading RegistryFileIn(std::string_view bytes);
+
 struct ImportItem {
   std::string name;  // the name it is stored under (an existing reference's own spelling)
   bool replaces = false;
-  ReferenceSettings values;
+  bool listed = false;  // its Path names a phonebook, so the reference list shows it
   std::vector<ValueFinding> findings;
+  std::uint64_t digest = 0;  // of the values it writes, which the file must still hold
 };
 
 struct ImportPlan {
-  std::vector<ImportItem> items;
+  std::vector<ImportItem> items;  // in the order the file first names them
   std::vector<std::string> notes;
   std::vector<std::string> faults;  // any fault: nothing is imported
-  bool CanImport() const { return faults.empty() && !items.empty(); }
+  bool CanImport() const { return faults.empty() && !items.empty() && file; }
+
+  RegistryFileReading file;           // read again for the values the import writes
+  std::vector<std::size_t> gathered;  // items whose values lie under several key lines
 };
 
 // Checks every reference of the file as the editor would check it and says for each
-// whether it is added or replaces a stored one. Throws StoreError when the store's list
-// could not be read.
+// whether it is added or replaces a stored one. The plan keeps the names and what it found,
+// not the values: it holds little beside each reference's name. Throws StoreError when the
+// store's list could not be read, and what file throws.
+ImportPlan PlanImport(const ReferenceStore& references, RegistryFileReading file);
+// The same for what ParseRegistryFile read, which the plan keeps to import.
 ImportPlan PlanImport(const ReferenceStore& references, const RegistryFileContents& contents);
+
+// Hands each item of a plan that CanImport(), in the plan's order but for the gathered ones,
+// which come last, with the values that the import writes for it, read from the file once
+// more. Throws StoreError, after the items handed so far, when the file no longer holds what
+// the plan found in it, and what the plan's file throws.
+void VisitImportValues(
+    const ImportPlan& plan,
+    const std::function<void(const ImportItem&, const ReferenceSettings&)>& visit);
 
 // The plan in words, one line each: what is added or replaced, then warnings, notes and
 // faults.
@@ -127,8 +170,9 @@ class ImportCancelled : public StoreError {
 };
 
 // Writes every reference of a plan that CanImport(), each with the editor's write, in time
-// linear in the plan's size. All of them or none: a failure throws StoreError (a cancel
-// ImportCancelled) after putting back exactly what every replaced reference held.
+// linear in the plan's size, with the values VisitImportValues reads. All of them or none: a
+// failure throws StoreError (a cancel ImportCancelled, a file that can no longer be read
+// FileError) after putting back exactly what every replaced reference held.
 void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
                  const ImportProgress& progress = {});
 
@@ -137,9 +181,9 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
 // lines of DescribeImport themselves when there are no more than maxLines of them.
 std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t maxLines = 12);
 
-// Registry files larger than this are not read, since reading one takes a few times its size
-// in memory. Twice the service file's limit: an export of 100,000 references with short
-// names and paths already holds some 63 MB, and Corvane must read back what it wrote.
+// Registry files larger than this are not read. Twice the service file's limit: an export of
+// 100,000 references with short names and paths already holds some 63 MB, and Corvane must read
+// back what it wrote.
 inline constexpr std::uint64_t kRegistryFileSizeLimit = 128ull * 1024 * 1024;
 
 }  // namespace corvane

@@ -111,17 +111,21 @@ void ToolsMenu::ImportReferences() {
 
 void ToolsMenu::ExportNow() {
   WindowServices& services = services_;
-  std::vector<StoredReference> references;
+  // Whether there is anything to export, before a file is asked for: the walk stops at the
+  // first listed reference.
+  struct Found {};
+  bool any = false;
   try {
-    references = CollectReferences(services.references, {});
-  } catch (const RegistryFileError& error) {
-    Tell(ToQt(error.what()), MessageIcon::Information);
-    return;
+    VisitCollectedReferences(services.references, {}, [&](const StoredReference&) {
+      any = true;
+      throw Found{};
+    });
+  } catch (const Found&) {
   } catch (const StoreError& error) {
     Tell(QStringLiteral("Nothing was exported: ") + ToQt(error.what()), MessageIcon::Critical);
     return;
   }
-  if (references.empty()) {
+  if (!any) {
     Tell(QStringLiteral("There is no reference to export."), MessageIcon::Information);
     return;
   }
@@ -135,15 +139,26 @@ void ToolsMenu::ExportNow() {
   request.saveStyle = true;
   const std::optional<QString> file = services.fileDialogs.Ask(&window_, request);
   if (!file) return;
+  // The references go from the store into the file one at a time; the file takes the place of
+  // an older one only once all of them are written.
+  std::size_t count = 0;
   try {
-    WriteWholeFile(FromQt(*file), RegistryFileBytes(references));
+    WriteWholeFileWith(FromQt(*file), [&](const std::function<bool(std::string_view)>& write) {
+      RegistryFileWriter writer([&](std::string_view part) { write(part); }, true);
+      VisitCollectedReferences(services.references, {},
+                               [&](const StoredReference& reference) { writer.Add(reference); });
+      writer.Flush();
+      count = writer.Count();
+    });
   } catch (const FileError& error) {
     Tell(QStringLiteral("The references could not be exported. ") + ToQt(error.what()),
          MessageIcon::Critical);
     return;
+  } catch (const StoreError& error) {
+    Tell(QStringLiteral("Nothing was exported: ") + ToQt(error.what()), MessageIcon::Critical);
+    return;
   }
-  Tell(References(references.size()) + QStringLiteral(" exported to %1.").arg(*file),
-       MessageIcon::Information);
+  Tell(References(count) + QStringLiteral(" exported to %1.").arg(*file), MessageIcon::Information);
 }
 
 void ToolsMenu::ImportNow() {
@@ -157,16 +172,13 @@ void ToolsMenu::ImportNow() {
   const std::optional<QString> file = services.fileDialogs.Ask(&window_, request);
   if (!file) return;
 
-  RegistryFileContents contents;
+  // The file is read in parts, once for the plan and once more for the import.
+  ImportPlan plan;
   try {
-    contents = ParseRegistryFile(ReadWholeFile(FromQt(*file), kRegistryFileSizeLimit));
+    plan = PlanImport(services.references, RegistryFileAt(FromQt(*file)));
   } catch (const FileError& error) {
     Tell(QStringLiteral("Nothing was imported. ") + ToQt(error.what()), MessageIcon::Critical);
     return;
-  }
-  ImportPlan plan;
-  try {
-    plan = PlanImport(services.references, contents);
   } catch (const StoreError& error) {
     Tell(QStringLiteral("Nothing was imported: ") + ToQt(error.what()), MessageIcon::Critical);
     return;
@@ -234,7 +246,7 @@ void ToolsMenu::ImportNow() {
     const QString name = ToQt(item.name);
     const std::u16string key = folded(name);
     const bool shown = shownNames.count(key) != 0;
-    if (!shown && PathNamesPhonebook(item.values.Path)) {
+    if (!shown && item.listed) {
       list_.AppendReference(name);
       shownNames.insert(key);
     }

@@ -680,9 +680,8 @@ class Cli {
     return 0;
   }
 
-  // The registry file FILE, or the standard input for "-".
-  std::string ReadRegistryFile(const std::string& file) {
-    if (file != "-") return ReadWholeFile(file, kRegistryFileSizeLimit);
+  // The registry file on the standard input.
+  std::string ReadStandardInput() {
     if (env_.binaryStandardStreams) env_.binaryStandardStreams();
     // As much as a registry file that import reads may hold, and one buffer more to see that
     // there is more.
@@ -703,19 +702,17 @@ class Cli {
   int Import(const Arguments& a) {
     ExpectPositional(a, 1, "FILE");
     const std::string& file = a.positional[0];
-    RegistryFileContents contents;
-    {
-      // The file's bytes and what was read from them go as soon as the next step has them.
-      const std::string bytes = ReadRegistryFile(file);
-      try {
-        contents = ParseRegistryFile(bytes);
-      } catch (const RegistryFileError& error) {
-        throw Failure{(file == "-" ? std::string("standard input") : file) + ": " + error.what()};
-      }
-    }
+    // A file is read in parts, once for the plan and once more for the import; the standard
+    // input, which cannot be read twice, is held.
+    std::string input;
+    if (file == "-") input = ReadStandardInput();
     ReferenceStore& references = References();
-    const ImportPlan plan = PlanImport(references, contents);
-    contents = {};
+    ImportPlan plan;
+    try {
+      plan = PlanImport(references, file == "-" ? RegistryFileIn(input) : RegistryFileAt(file));
+    } catch (const RegistryFileError& error) {
+      throw Failure{(file == "-" ? std::string("standard input") : file) + ": " + error.what()};
+    }
     for (const std::string& line : DescribeImport(plan)) {
       (line.rfind("Fault: ", 0) == 0 ? env_.err : env_.out) << line << "\n";
     }
@@ -727,6 +724,8 @@ class Cli {
     try {
       ApplyImport(references, plan);
     } catch (const StoreError& e) {
+      throw Failure{std::string("nothing was imported: ") + e.what()};
+    } catch (const FileError& e) {
       throw Failure{std::string("nothing was imported: ") + e.what()};
     }
     env_.out << "Imported " << plan.items.size()

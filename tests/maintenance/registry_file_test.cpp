@@ -12,6 +12,7 @@
 
 #include "platform/native_text.h"
 #include "support/memory_settings_store.h"
+#include "support/temp_folder.h"
 
 namespace corvane {
 namespace {
@@ -418,5 +419,49 @@ TEST(RegistryFileImport, NamesMatchAsTheStoreMatchesThemAndAFailureKeepsTheStore
             (std::vector<std::pair<std::string, std::string>>{{"Path", "y"}}));
 }
 
+// An import reads its file twice, once to plan and once to write, and holds neither it nor
+// its values: a reference that two key lines name is planned and written with the values of
+// both, and a file that changed between the two readings imports nothing.
+TEST(RegistryFileImport, ReadsTheFileAgainToWriteAndRefusesOneThatChangedMeanwhile) {
+  const std::u16string key =
+      u"[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\NIMBRA\\Address Books\\";
+  const auto file = [&](const std::u16string& path) {
+    return Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n" + key + u"Alpha]\r\n" +
+                     u"\"DisplayName\"=\"Alpha\"\r\n\"DisplayNameFormat\"=\"F L\"\r\n" +
+                     u"\"Path\"=\"C:\\\\old\\\\~phone.isd\"\r\n" + key +
+                     u"Beta]\r\n\"DisplayName\"=\"Beta\"\r\n\"EmailField\"=\"0\"\r\n" +
+                     u"\"DisplayNameFormat\"=\"L, F\"\r\n\"Path\"=\"" + path + u"\"\r\n" + key +
+                     u"ALPHA]\r\n\"Path\"=\"C:\\\\new\\\\~phone.isd\"\r\n" +
+                     u"\"EmailField\"=\"2\"\r\n");
+  };
+  testing::TempFolder folder;
+  const std::string path = folder.File("in.reg");
+  WriteWholeFile(path, file(u"C:\\\\b\\\\~phone.isd"));
+
+  testing::MemorySettingsStore store;
+  ReferenceStore references(store);
+  const ImportPlan plan = PlanImport(references, RegistryFileAt(path));
+  ASSERT_TRUE(plan.CanImport()) << ::testing::PrintToString(DescribeImport(plan));
+  EXPECT_EQ(
+      DescribeImport(plan),
+      DescribeImport(PlanImport(references, ParseRegistryFile(file(u"C:\\\\b\\\\~phone.isd")))));
+  ApplyImport(references, plan);
+  EXPECT_EQ(references.ReadKey("Alpha", "Path"), "C:\\new\\~phone.isd");
+  EXPECT_EQ(references.ReadKey("Alpha", "EmailField"), "2");
+  EXPECT_EQ(references.ReadKey("Beta", "Path"), "C:\\b\\~phone.isd");
+
+  testing::MemorySettingsStore other;
+  ReferenceStore target(other);
+  const ImportPlan again = PlanImport(target, RegistryFileAt(path));
+  ASSERT_TRUE(again.CanImport());
+  WriteWholeFile(path, file(u"C:\\\\elsewhere\\\\~phone.isd"));
+  try {
+    ApplyImport(target, again);
+    ADD_FAILURE() << "the changed file was imported";
+  } catch (const StoreError& error) {
+    EXPECT_STREQ(error.what(), "The file changed while it was imported; nothing was imported.");
+  }
+  EXPECT_TRUE(target.ListSections().empty());
+}
 }  // namespace
 }  // namespace corvane
