@@ -121,6 +121,37 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
   EXPECT_EQ(services.messages.shown.size(), 1u);
 }
 
+// The export goes into the file as the references are read, and a reference it refuses part
+// of the way through leaves the older file whole and no temporary beside it; with nothing
+// listed no file is asked for.
+TEST_F(ToolsMenuTest, AnExportThatFailsPartWayLeavesTheOlderFile) {
+  Store({"Alpha", "Beta"});
+  services.store.Put(ReferenceStore::SectionFor("Beta"), "SearchValue", "not \xFF text");
+  StartWithCheck();
+  const std::string file = File("refs.reg");
+  { std::ofstream(file, std::ios::binary) << "the older file"; }
+  services.fileDialogs.answers.push_back(QString::fromStdString(file));
+  Trigger("mToolsExport");
+  ASSERT_EQ(services.messages.shown.size(), 1u);
+  EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(services.messages.shown[0].text.startsWith(
+      QStringLiteral("The references could not be exported. The value \"SearchValue\" of "
+                     "\"Beta\" holds bytes that are not text")))
+      << services.messages.shown[0].text.toStdString();
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the older file");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(File("")),
+                          std::filesystem::directory_iterator()),
+            1);
+
+  services.store.Put(ReferenceStore::SectionFor("Alpha"), "Path", "");
+  services.store.Put(ReferenceStore::SectionFor("Beta"), "Path", "");
+  Trigger("mToolsExport");
+  EXPECT_EQ(services.fileDialogs.requests.size(), 1u);
+  ASSERT_EQ(services.messages.shown.size(), 2u);
+  EXPECT_EQ(services.messages.shown[1].text, QStringLiteral("There is no reference to export."));
+}
+
 TEST_F(ToolsMenuTest, ImportShowsWhatItWillDoAndWritesOnlyOnYes) {
   Store({"Office"});
   // The file: a new reference, then Office with another path (the file keeps the order in
