@@ -215,6 +215,17 @@ std::string RegistryFileBytes(const std::vector<StoredReference>& references) {
 
 namespace {
 
+// A later value of a key takes the place of an earlier one.
+void SetValue(StoredReference& reference, const std::string& key, std::string value) {
+  for (auto& [k, old] : reference.values) {
+    if (k == key) {
+      old = std::move(value);
+      return;
+    }
+  }
+  reference.values.emplace_back(key, std::move(value));
+}
+
 // The whole file's references with their values, a value given twice taking the later one.
 class ContentsVisitor : public RegistryFileVisitor {
  public:
@@ -223,14 +234,7 @@ class ContentsVisitor : public RegistryFileVisitor {
     current_ = index;
   }
   void Value(const std::string& key, std::string value) override {
-    auto& values = contents.references[current_].values;
-    for (auto& [k, old] : values) {
-      if (k == key) {
-        old = std::move(value);
-        return;
-      }
-    }
-    values.emplace_back(key, std::move(value));
+    SetValue(contents.references[current_], key, std::move(value));
   }
   void Note(std::string note) override { contents.notes.push_back(std::move(note)); }
   void Fault(std::string fault) override { contents.faults.push_back(std::move(fault)); }
@@ -392,16 +396,6 @@ RegistryFileReading RegistryFileOf(const RegistryFileContents& contents) {
       for (const auto& [key, value] : kept->references[i].values) visitor.Value(key, value);
     }
   };
-}
-
-void SetValue(StoredReference& reference, const std::string& key, std::string value) {
-  for (auto& [k, old] : reference.values) {
-    if (k == key) {
-      old = std::move(value);
-      return;
-    }
-  }
-  reference.values.emplace_back(key, std::move(value));
 }
 
 const std::string* GivenValue(const StoredReference& reference, const char* key) {
