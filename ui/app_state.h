@@ -15,10 +15,9 @@ inline constexpr char kAppTitle[] = "Corvane v1.1";
 struct AppState {
   std::string AppTitle;  // set by the main window's load
 
-  // The values of the reference last loaded into the editor; the phonebook look-ups use its
-  // Path. SelectedKey is the list entry that was loaded or is being removed.
+  // The values of the reference last loaded into the editor or written by the wizard; the
+  // phonebook look-ups use its Path.
   ReferenceSettings CurrentReference;
-  std::string SelectedKey;
 
   // True while a window's load runs (the main window's, the wizard's).
   bool Loading = false;

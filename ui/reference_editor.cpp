@@ -105,8 +105,8 @@ void ReferenceEditor::LoadSelectedReference() {
 
   // The selection of the stored field below must not run the field choice.
   search_.BeginReferenceLoad();
-  state.SelectedKey = FromQt(list_.text(row));
-  const ReferenceSettings stored = services_.references.ReadReference(state.SelectedKey);
+  list_.SetSelectedKey(FromQt(list_.text(row)));
+  const ReferenceSettings stored = services_.references.ReadReference(list_.SelectedKey());
   // CurrentReference takes what the look-ups and Apply go on; the search values are shown.
   ReferenceSettings& current = state.CurrentReference;
   current.DisplayName = stored.DisplayName;
@@ -116,7 +116,7 @@ void ReferenceEditor::LoadSelectedReference() {
   current.DisplayNameFormat = stored.DisplayNameFormat;
 
   search_.ShowStored(stored);
-  DisplayName->setText(ToQt(state.SelectedKey));
+  DisplayName->setText(ToQt(list_.SelectedKey()));
   TBPath->setText(ToQt(current.Path));
   ShowComboText(EmailType, ToQt(current.EmailType));
   eMailField->setText(ToQt(ShownEmailField(current.EmailField)));
@@ -126,7 +126,7 @@ void ReferenceEditor::LoadSelectedReference() {
   // must not pass for the reference's own.
   if (const std::string problem = services_.references.Store().Problem(); !problem.empty()) {
     ShowMessage(window_, services_,
-                QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
+                QStringLiteral("The reference '") + ToQt(list_.SelectedKey()) +
                     QStringLiteral("' could not be read: ") + ToQt(problem),
                 MessageIcon::Critical);
   }

@@ -279,9 +279,9 @@ void ReferenceList::RemoveNimbraRef(WindowServices& services) {
   const int row = selectedRow();
   if (row < 0) return;
   AppState& state = services.state;
-  state.SelectedKey = FromQt(text(row));
+  selectedKey_ = FromQt(text(row));
   state.CurrentReference.DisplayName =
-      services.references.ReadKey(state.SelectedKey, reference_keys::kDisplayName);
+      services.references.ReadKey(selectedKey_, reference_keys::kDisplayName);
   const QString question = QStringLiteral("Remove the reference ... '") +
                            ToQt(state.CurrentReference.DisplayName) +
                            QStringLiteral("' ... Are you Sure?");
@@ -296,18 +296,18 @@ void ReferenceList::RemoveNimbraRef(WindowServices& services) {
     entry = names_->Take(row);
   }
   try {
-    services.references.DeleteReference(state.SelectedKey);
+    services.references.DeleteReference(selectedKey_);
   } catch (const StoreError& error) {
     // The list shows what the store holds: a reference that is still there, and would be
     // listed at the next start, goes back where it was, selected as before.
-    if (PathNamesPhonebook(services.references.ReadKey(state.SelectedKey, reference_keys::kPath))) {
+    if (PathNamesPhonebook(services.references.ReadKey(selectedKey_, reference_keys::kPath))) {
       const QSignalBlocker quiet(this);
       names_->Insert(row, std::move(*entry));
       setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
       entry.reset();
     }
     ShowMessage(*window(), services,
-                QStringLiteral("The reference '") + ToQt(state.SelectedKey) +
+                QStringLiteral("The reference '") + ToQt(selectedKey_) +
                     QStringLiteral("' could not be removed: ") + ToQt(error.what()),
                 MessageIcon::Critical);
     if (!entry) return;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/listed_references.h"
@@ -118,6 +119,10 @@ class ReferenceList : public QListView, public ListedReferences {
   void AppendReference(const QString& name) override { names_->Append(name); }
   void SelectListEntry(int row) override;
 
+  // SelectedKey: the entry whose reference was loaded last, or that is being removed.
+  const std::string& SelectedKey() const { return selectedKey_; }
+  void SetSelectedKey(std::string key) { selectedKey_ = std::move(key); }
+
   // Fills the list from the store. A listing that failed is said so, with Try again when
   // another program keeps the store locked; false once the user gave up and the program
   // ends.
@@ -144,6 +149,7 @@ class ReferenceList : public QListView, public ListedReferences {
   // True while SelectListEntry changes the selection itself, which then chooses the entry
   // once, after the change.
   bool selectingListEntry_ = false;
+  std::string selectedKey_;
 };
 
 }  // namespace corvane

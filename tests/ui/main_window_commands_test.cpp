@@ -194,7 +194,7 @@ TEST_F(RemoveTest, YesRemovesTheEntryAndTheSectionThenSelectsTheFirst) {
   EXPECT_FALSE(Stored("Beta"));
   EXPECT_TRUE(Stored("Alpha"));
   EXPECT_EQ(SelectedRow(), 0);
-  EXPECT_EQ(State().SelectedKey, "Alpha");
+  EXPECT_EQ(window->References().SelectedKey(), "Alpha");
 }
 
 TEST_F(RemoveTest, NoChangesNothing) {
@@ -289,7 +289,7 @@ TEST_F(CommandTest, NoClickTakesTheSelectionAway) {
     c.click(list->viewport());
     EXPECT_EQ(SelectedRow(), 1) << c.what;
     EXPECT_EQ(list->currentRow(), 1) << c.what;
-    EXPECT_EQ(State().SelectedKey, "Beta") << c.what;
+    EXPECT_EQ(window->References().SelectedKey(), "Beta") << c.what;
     EXPECT_FALSE(Layout().EditExpanded) << c.what;
   }
   services.messages.answers.push_back(MessageAnswer::No);

@@ -21,7 +21,7 @@ TEST_F(LoadTest, FilledStoreIsListedAndItsFirstEntrySelectedBeforeTheWindowShows
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane v1.1"));
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Family", "Suppliers"}));
   EXPECT_EQ(SelectedRow(), 0);
-  EXPECT_EQ(State().SelectedKey, "Clients");
+  EXPECT_EQ(window->References().SelectedKey(), "Clients");
 
   EXPECT_EQ(Entries(Control<QComboBox>(*window, "EmailType")),
             (std::vector<QString>{"Compuserve", "FAX", "MSN", "SMTP"}));

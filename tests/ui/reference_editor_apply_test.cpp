@@ -225,7 +225,7 @@ TEST_F(ApplyTest, NewNameSavesANewReferenceShownAsTheLastEntry) {
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"Clients", "Suppliers", "Clients by fax"}));
   EXPECT_EQ(ShownEntry(), "Clients by fax");
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), "Clients by fax");
-  EXPECT_EQ(services.state.SelectedKey, "Clients by fax");
+  EXPECT_EQ(main->References().SelectedKey(), "Clients by fax");
   EXPECT_TRUE(Collapsed());
   EXPECT_EQ(Stored("Clients by fax", "DisplayNameFormat"), "F L");
   EXPECT_EQ(Stored("Clients by fax", "EmailField"), "2");
@@ -353,7 +353,7 @@ TEST_F(ApplyTest, NonAsciiNameRoundTripsThroughStoreListAndEditor) {
             (std::vector<QString>{"Clients", "Suppliers", QStringLiteral("Müller Fax")}));
   main->References().SelectListEntry(2);
   EXPECT_EQ(Control<QLineEdit>(*main, "DisplayName")->text(), QStringLiteral("Müller Fax"));
-  EXPECT_EQ(services.state.SelectedKey, stored);
+  EXPECT_EQ(main->References().SelectedKey(), stored);
 }
 
 // A reference typed into the panel, with a filter, is read back with exactly these values.

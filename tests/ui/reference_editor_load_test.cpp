@@ -128,7 +128,7 @@ TEST_F(EditorTest, LoadShowsTheListEntryAndKeepsTheCurrentReference) {
   EXPECT_EQ(Control<QLineEdit>(*main, "TBPath")->text(), "/data/phone/~phone.isd");
   EXPECT_EQ(Control<QComboBox>(*main, "EmailType")->currentText(), "FAX");
   EXPECT_EQ(Control<QLineEdit>(*main, "SearchValue")->text(), "Berlin");
-  EXPECT_EQ(services.state.SelectedKey, "Clients");
+  EXPECT_EQ(main->References().SelectedKey(), "Clients");
   const ReferenceSettings& current = services.state.CurrentReference;
   EXPECT_EQ(current.DisplayName, "Old clients");
   EXPECT_EQ(current.EmailType, "FAX");
