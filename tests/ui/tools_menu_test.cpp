@@ -126,7 +126,8 @@ TEST_F(ToolsMenuTest, ExportWritesTheListedReferencesWhereTheUserChose) {
 // listed no file is asked for.
 TEST_F(ToolsMenuTest, AnExportThatFailsPartWayLeavesTheOlderFile) {
   Store({"Alpha", "Beta"});
-  services.store.Put(ReferenceStore::SectionFor("Beta"), "SearchValue", "not \xFF text");
+  // A zero character reads back as the end of the value on every system.
+  services.store.Put(ReferenceStore::SectionFor("Beta"), "SearchValue", std::string("a\0b", 3));
   StartWithCheck();
   const std::string file = File("refs.reg");
   { std::ofstream(file, std::ios::binary) << "the older file"; }
@@ -135,8 +136,8 @@ TEST_F(ToolsMenuTest, AnExportThatFailsPartWayLeavesTheOlderFile) {
   ASSERT_EQ(services.messages.shown.size(), 1u);
   EXPECT_EQ(services.messages.shown[0].icon, MessageIcon::Critical);
   EXPECT_TRUE(services.messages.shown[0].text.startsWith(
-      QStringLiteral("The references could not be exported. The value \"SearchValue\" of "
-                     "\"Beta\" holds bytes that are not text")))
+      QStringLiteral("The references could not be exported. The reference \"Beta\" cannot be "
+                     "written to a registry file so that it reads back unchanged")))
       << services.messages.shown[0].text.toStdString();
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the older file");
