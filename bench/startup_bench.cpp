@@ -285,8 +285,15 @@ class WinePrefix {
     for (char& c : windowsPath) c = c == '/' ? '\\' : c;
     if (Wait({"wine", "regedit", "/S", windowsPath}) != 0) Fail("regedit could not import");
     Install(root / "wineprefix/drive_c");
+    KeepDesktop();
   }
-  ~WinePrefix() { Wait({"wineserver", "-k"}); }
+  ~WinePrefix() {
+    Wait({"wineserver", "-k"});
+    if (keeper_ > 0) {
+      close(keeperInput_);
+      waitpid(keeper_, nullptr, 0);
+    }
+  }
 
   // The environment of a program run with the watch given (window_watch_plugin.cpp).
   std::vector<char*> Environment(const std::string& watch) {
@@ -355,6 +362,29 @@ class WinePrefix {
     fs::copy_file(kWindowsWatch, drive / "watch/generic" / kWindowsWatch.filename());
   }
 
+  // Wine's desktop (explorer.exe /desktop) leaves a second after the last program that used
+  // it, and a start after such a pause pays for a new desktop (about 160 ms here), as the
+  // interleaving happens to fall: an idle command interpreter, reading a pipe that only this
+  // process holds, keeps the desktop for the whole run, as a user's desktop is there before
+  // any program starts.
+  void KeepDesktop() {
+    int input[2];
+    if (pipe(input) != 0) std::abort();
+    fcntl(input[1], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string wine = "wine", cmd = "cmd";
+    char* argv[] = {wine.data(), cmd.data(), nullptr};
+    const int spawned = posix_spawnp(&keeper_, "wine", &actions, nullptr, argv, pointers_.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    keeperInput_ = input[1];
+    if (spawned != 0) Fail("the command interpreter that keeps Wine's desktop did not start");
+  }
+
   int Wait(std::vector<std::string> arguments) {
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -376,6 +406,8 @@ class WinePrefix {
   std::vector<std::string> entries_;
   std::vector<char*> pointers_;
   std::string watch_;
+  pid_t keeper_ = 0;
+  int keeperInput_ = -1;
   fs::path corvane_;
   fs::path bareWindow_;
 };
