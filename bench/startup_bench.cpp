@@ -126,10 +126,10 @@ class VirtualDisplay {
   }
 
   // Wine leaves the keyboard of a window with a title bar to the window manager, and this
-  // display has none: the server's focus stays PointerRoot, and a key goes to the window under
-  // the pointer. For a Windows program the pointer rests in the middle of the screen, where
-  // Corvane's main window and the anchor are centred; Wine then hands the key to the window it
-  // has activated.
+  // display has none: no Wine window is given the server's focus, which stays with the root
+  // window (or PointerRoot), so a key goes to the window under the pointer. For a Windows
+  // program the pointer rests in the middle of the screen, where Corvane's main window and the
+  // anchor are centred; Wine then hands the key to the window it has activated.
   void PointerInTheMiddle() {
     XTestFakeMotionEvent(keyboard_, -1, kWidth / 2, kHeight / 2, CurrentTime);
     XSync(keyboard_, False);
