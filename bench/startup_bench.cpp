@@ -229,7 +229,7 @@ class BenchHome {
 
 const fs::path kWindowsBuild = CORVANE_WINDOWS_BUILD;
 const fs::path kWindowsAnchor = kWindowsBuild / "bench/anchor_bare_window.exe";
-const fs::path kWindowsWatch = kWindowsBuild / "bench/generic/corvane_window_watch.dll";
+const fs::path kWindowsWatch = kWindowsBuild / "generic/corvane_window_watch.dll";
 
 // The portable zip that tools/package-windows made last, or nothing.
 fs::path WindowsPackage() {
