@@ -9,6 +9,8 @@
 //   cli_export_memory   what each reference beyond the first 10,000 adds to the peak memory
 //   cli_import_memory   of an export (an import into an empty store) of 100,000 references,
 //                       beside the same of 10,000, in bytes: flat memory shows as about 0
+//   cli_import_replace_memory  the same for an import that replaces every stored reference
+//                       of the store, each of which then has another Path
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,7 +36,8 @@ extern char** environ;
 
 namespace {
 
-std::vector<corvane::StoredReference> References(int count) {
+// The references, each with its phonebook in folder.
+std::vector<corvane::StoredReference> References(int count, const std::string& folder = "Data") {
   std::vector<corvane::StoredReference> references;
   references.reserve(count);
   for (int i = 0; i < count; ++i) {
@@ -42,7 +45,7 @@ std::vector<corvane::StoredReference> References(int count) {
     std::snprintf(name, sizeof name, "Reference %06d", i);
     references.push_back({name,
                           {{"DisplayName", name},
-                           {"Path", "C:\\Nimbra\\Data\\~phone.isd"},
+                           {"Path", "C:\\Nimbra\\" + folder + "\\~phone.isd"},
                            {"EmailField", "0"},
                            {"EmailType", "SMTP"},
                            {"DisplayNameFormat", "L, F"},
@@ -127,6 +130,8 @@ class Fixture {
     MakeStore(File("10k.sqlite3"), corvane::RegistryFileBytes(References(10000)));
     MakeStore(File("100k.sqlite3"), corvane::RegistryFileBytes(References(100000)));
     WriteFile(File("100k.reg"), corvane::RegistryFileBytes(References(100000)));
+    MakeStore(File("10k-old.sqlite3"), corvane::RegistryFileBytes(References(10000, "Old")));
+    MakeStore(File("100k-old.sqlite3"), corvane::RegistryFileBytes(References(100000, "Old")));
     double peak = 0;
     if (!Run({"sqlite3", File("10k.sqlite3"), ".dump"}, "/dev/null", File("10k.sql"), peak)) {
       std::abort();
@@ -195,9 +200,11 @@ void SelectJson(benchmark::State& state) {
 }
 
 // The peak memory of the command on 10,000 and on 100,000 references (count replaced in each
-// of its parts), and what each of the 90,000 more added to it.
+// of its parts), and what each of the 90,000 more added to it. The store file fresh is
+// removed before each run and, when copied names one ("COUNT" replaced too), made a copy of
+// that.
 void MeasureGrowth(benchmark::State& state, const std::vector<std::string>& command,
-                   const std::string& fresh = {}) {
+                   const std::string& fresh = {}, const std::string& copied = {}) {
   Fixture& f = Shared();
   double peaks[2] = {0, 0};
   for (auto _ : state) {
@@ -211,6 +218,11 @@ void MeasureGrowth(benchmark::State& state, const std::vector<std::string>& comm
         run.push_back(filled.rfind("FILE:", 0) == 0 ? f.File(filled.substr(5)) : filled);
       }
       if (!fresh.empty()) RemoveStore(f.File(fresh));
+      if (!copied.empty()) {
+        std::string from = copied;
+        from.replace(from.find("COUNT"), 5, i == 0 ? "10k" : "100k");
+        std::filesystem::copy_file(f.File(from), f.File(fresh));
+      }
       if (!Run(run, "/dev/null", "/dev/null", peaks[i])) state.SkipWithError("the command failed");
     }
   }
@@ -225,6 +237,11 @@ void ExportMemory(benchmark::State& state) {
 void ImportMemory(benchmark::State& state) {
   MeasureGrowth(state, {kCli, "--store", "FILE:new.sqlite3", "import", "FILE:COUNT.reg"},
                 "new.sqlite3");
+}
+
+void ImportReplaceMemory(benchmark::State& state) {
+  MeasureGrowth(state, {kCli, "--store", "FILE:replaced.sqlite3", "import", "FILE:COUNT.reg"},
+                "replaced.sqlite3", "COUNT-old.sqlite3");
 }
 
 void Register(const char* name, void (*run)(benchmark::State&)) {
@@ -246,5 +263,6 @@ int main(int argc, char** argv) {
   Register("cli_list_json_100k.anchor", SelectJson);
   Register("cli_export_memory", ExportMemory);
   Register("cli_import_memory", ImportMemory);
+  Register("cli_import_replace_memory", ImportReplaceMemory);
   return corvane_bench::RunInterleaved(argc, argv, 9);
 }

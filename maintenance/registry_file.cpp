@@ -1,7 +1,9 @@
 #include "maintenance/registry_file.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -449,7 +451,64 @@ struct PlannedReference {
   std::vector<std::string> faults;
 };
 
-using StoredNames = std::unordered_map<std::string, std::string>;  // folded -> stored name
+// Names looked up by their folded form for a few bytes each beside the names themselves:
+// the hashes of the folded names, sorted, each with the name's number, the first of the
+// names where two fold alike.
+class FoldedNameIndex {
+ public:
+  // Indexes the names nameOf(0) to nameOf(count - 1).
+  template <typename NameOf>
+  FoldedNameIndex(std::size_t count, NameOf nameOf) {
+    entries_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+      entries_.push_back({HashOf(FoldedStoreName(nameOf(i))), i});
+    std::sort(entries_.begin(), entries_.end());
+  }
+
+  // The number of the first name that folds as folded does, nullopt when none does; nameOf
+  // as given to the constructor.
+  template <typename NameOf>
+  std::optional<std::size_t> Find(const std::string& folded, NameOf nameOf) const {
+    const std::size_t hash = HashOf(folded);
+    for (auto entry = std::lower_bound(entries_.begin(), entries_.end(), Entry{hash, 0});
+         entry != entries_.end() && entry->hash == hash; ++entry) {
+      if (FoldedStoreName(nameOf(entry->number)) == folded) return entry->number;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  struct Entry {
+    std::size_t hash;
+    std::size_t number;
+    bool operator<(const Entry& other) const {
+      return hash != other.hash ? hash < other.hash : number < other.number;
+    }
+  };
+  static std::size_t HashOf(std::string_view folded) {
+    return std::hash<std::string_view>{}(folded);
+  }
+
+  std::vector<Entry> entries_;
+};
+
+// The store's sections, each found by its folded name.
+class StoredNames {
+ public:
+  explicit StoredNames(std::vector<std::string> names)
+      : names_(std::move(names)),
+        index_(names_.size(), [&](std::size_t i) -> const std::string& { return names_[i]; }) {}
+  // The stored spelling of the section that folds as folded does, nullptr when none does.
+  const std::string* Find(const std::string& folded) const {
+    const std::optional<std::size_t> found =
+        index_.Find(folded, [&](std::size_t i) -> const std::string& { return names_[i]; });
+    return found ? &names_[*found] : nullptr;
+  }
+
+ private:
+  std::vector<std::string> names_;
+  FoldedNameIndex index_;
+};
 
 PlannedReference PlanReference(const StoredNames& existing, const StoredReference& reference) {
   PlannedReference planned;
@@ -461,8 +520,8 @@ PlannedReference PlanReference(const StoredNames& existing, const StoredReferenc
     planned.refused = true;
     return planned;
   }
-  if (const auto found = existing.find(FoldedStoreName(reference.name)); found != existing.end()) {
-    const std::string& name = found->second;
+  if (const std::string* found = existing.Find(FoldedStoreName(reference.name))) {
+    const std::string& name = *found;
     item.replaces = true;
     if (name != reference.name) {
       planned.notes.push_back(Quoted(reference.name) + " is stored as the existing reference " +
@@ -611,10 +670,7 @@ class Gatherer : public RegistryFileVisitor {
 ImportPlan PlanImport(const ReferenceStore& references, RegistryFileReading file) {
   // Each stored section under its folded name, the first of the listing where two fold alike,
   // so that every reference of the file is looked up once.
-  StoredNames existing;
-  for (std::string& name : references.ListSections()) {
-    existing.emplace(FoldedStoreName(name), std::move(name));
-  }
+  const StoredNames existing(references.ListSections());
   Planner planner(existing);
   file(planner);
   Gatherer gatherer(planner.Several());
@@ -742,30 +798,158 @@ std::vector<std::string> SummarizeImport(const ImportPlan& plan, std::size_t max
   return lines;
 }
 
+namespace {
+
+// What the references that an import writes held before it, set aside in a scratch file so
+// that the memory it takes does not grow with the references: one record per reference that
+// held any of the reference keys, made as they are read and read back one at a time only to
+// undo a failed import. A record is the item's number in the plan (8 bytes), then per key of
+// ReferenceKeys() a mark (0 missing, 1 present) and for a present one its length (4 bytes)
+// and text.
+class ImportUndo {
+ public:
+  explicit ImportUndo(std::size_t items) : recorded_(items, false) {
+    if (std::string problem = file_.Create(); !problem.empty()) Refuse(problem);
+  }
+
+  // The values of the item's reference keys, nullopt where one is missing; a later record of
+  // the same item is ignored, as the store's first one counts.
+  void Record(std::size_t item, const std::vector<std::optional<std::string_view>>& values) {
+    if (recorded_[item]) return;
+    bool any = false;
+    for (const auto& value : values) any = any || value.has_value();
+    if (!any) return;
+    recorded_[item] = true;
+    Number(item, 8);
+    for (const auto& value : values) {
+      pending_.push_back(value ? '\1' : '\0');
+      if (value) {
+        Number(value->size(), 4);
+        pending_.append(*value);
+      }
+    }
+    if (pending_.size() >= kPart) Spill();
+  }
+
+  // Writes out what is still held; throws StoreError, before anything was imported, when the
+  // scratch file could not take all of it. (Record never throws, since it runs inside the
+  // store's walk.)
+  void Finish() {
+    Spill();
+    if (failed_) Refuse("the write failed: is the disk full?");
+  }
+
+  bool Recorded(std::size_t item) const { return recorded_[item]; }
+
+  // Hands each record back in the order made: the item and its values per key (nullopt for
+  // a missing one). False when the scratch file could not be read back whole.
+  bool Visit(const std::function<void(
+                 std::size_t item, const std::vector<std::optional<std::string>>& values)>& visit) {
+    const std::size_t keys = ReferenceKeys().size();
+    std::vector<std::optional<std::string>> values(keys);
+    std::uint64_t at = 0;
+    std::string buffer;
+    std::size_t used = 0;
+    // Makes sure that need bytes lie in buffer from used on.
+    auto have = [&](std::size_t need) {
+      if (buffer.size() - used >= need) return true;
+      buffer.erase(0, used);
+      used = 0;
+      const std::size_t want = std::max(need - buffer.size(), kPart);
+      const std::size_t kept = buffer.size();
+      buffer.resize(kept + want);
+      const std::optional<std::size_t> got = file_.ReadAt(at, buffer.data() + kept, want);
+      if (!got) return false;
+      buffer.resize(kept + *got);
+      at += *got;
+      return buffer.size() >= need;
+    };
+    auto number = [&](int bytes) {
+      std::uint64_t n = 0;
+      for (int i = 0; i < bytes; ++i) {
+        n |= static_cast<std::uint64_t>(static_cast<unsigned char>(buffer[used + i])) << (8 * i);
+      }
+      used += bytes;
+      return n;
+    };
+    while (at < file_.Size() || used < buffer.size()) {
+      if (!have(8)) return false;
+      const std::uint64_t item = number(8);
+      if (item >= recorded_.size()) return false;
+      for (std::size_t k = 0; k < keys; ++k) {
+        if (!have(1)) return false;
+        if (buffer[used++] == '\0') {
+          values[k].reset();
+          continue;
+        }
+        if (!have(4)) return false;
+        const std::size_t length = number(4);
+        if (!have(length)) return false;
+        values[k].emplace(buffer, used, length);
+        used += length;
+      }
+      visit(static_cast<std::size_t>(item), values);
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kPart = 64 * 1024;
+
+  [[noreturn]] static void Refuse(const std::string& problem) {
+    throw StoreError("What the import replaces cannot be set aside (" + problem +
+                     "); nothing was imported.");
+  }
+
+  void Number(std::uint64_t n, int bytes) {
+    for (int i = 0; i < bytes; ++i) pending_.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
+  }
+
+  void Spill() {
+    if (!failed_ && !pending_.empty()) failed_ = !file_.Append(pending_);
+    pending_.clear();
+  }
+
+  ScratchFile file_;
+  std::string pending_;
+  bool failed_ = false;
+  std::vector<bool> recorded_;  // items whose reference held any reference key
+};
+
+// Puts back what one reference held: the reference keys that it had, with their values,
+// and none of those that it lacked; keys that are not a reference's own are never touched.
+void PutBack(ReferenceStore& references, const std::string& name,
+             const std::vector<std::optional<std::string>>& values) {
+  const std::string section = ReferenceStore::SectionFor(name);
+  const std::set<std::string> present = PresentReferenceKeys(references, name);
+  const std::vector<std::string>& keys = ReferenceKeys();
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::optional<std::string>& old = values[k];
+    if (!old) {
+      if (present.count(keys[k])) references.Store().DeleteValue(kApplication, section, keys[k]);
+    } else if (!present.count(keys[k]) || references.ReadKey(name, keys[k]) != *old) {
+      references.Store().WriteValue(kApplication, section, keys[k], *old);
+    }
+  }
+}
+
+}  // namespace
+
 void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
                  const ImportProgress& progress) {
   if (!plan.CanImport()) throw StoreError("The file cannot be imported.");
-  struct Before {
-    bool sectionExisted = false;
-    std::map<std::string, std::string> values;  // the reference keys it held
-  };
   const std::vector<std::string>& keys = ReferenceKeys();
-  std::vector<Before> before(plan.items.size());
+  ImportUndo undo(plan.items.size());
   if (plan.items.size() * 4 >= references.ListSections().size()) {
     // A plan that is not small beside the store: every stored reference's values in one walk
-    // of the store, kept for the plan's names alone.
-    std::unordered_map<std::string, std::size_t> itemOf;
-    itemOf.reserve(plan.items.size());
-    for (std::size_t i = 0; i < plan.items.size(); ++i) {
-      itemOf.emplace(FoldedStoreName(plan.items[i].name), i);
-    }
+    // of the store, set aside for the plan's names alone.
+    const auto itemName = [&](std::size_t i) -> const std::string& { return plan.items[i].name; };
+    const FoldedNameIndex itemOf(plan.items.size(), itemName);
     references.Store().VisitSubsectionsWithValues(
         kApplication, kAddressBooks, keys,
         [&](std::string_view name, const std::vector<std::optional<std::string_view>>& values) {
-          const auto found = itemOf.find(FoldedStoreName(name));
-          if (found == itemOf.end()) return;
-          for (std::size_t k = 0; k < keys.size(); ++k) {
-            if (values[k]) before[found->second].values.emplace(keys[k], *values[k]);
+          if (const auto item = itemOf.Find(FoldedStoreName(name), itemName)) {
+            undo.Record(*item, values);
           }
         });
     if (std::string problem = references.Store().Problem(); !problem.empty()) {
@@ -775,23 +959,23 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
     // One read per key: a default that no stored text holds tells a missing key, and a
     // second read with another default settles a text that happens to equal the first.
     constexpr char kMissing[] = "\x01\x02missing", kMissingToo[] = "\x02\x01missing";
+    std::vector<std::string> texts(keys.size());
+    std::vector<std::optional<std::string_view>> values(keys.size());
     for (std::size_t i = 0; i < plan.items.size(); ++i) {
       const std::string section = ReferenceStore::SectionFor(plan.items[i].name);
-      for (const std::string& key : keys) {
-        std::string value = references.Store().ReadValue(kApplication, section, key, kMissing);
-        if (value == kMissing) {
-          value = references.Store().ReadValue(kApplication, section, key, kMissingToo);
-          if (value == kMissingToo) continue;
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        values[k].reset();
+        texts[k] = references.Store().ReadValue(kApplication, section, keys[k], kMissing);
+        if (texts[k] == kMissing) {
+          texts[k] = references.Store().ReadValue(kApplication, section, keys[k], kMissingToo);
+          if (texts[k] == kMissingToo) continue;
         }
-        before[i].values.emplace(key, std::move(value));
+        values[k] = texts[k];
       }
+      undo.Record(i, values);
     }
   }
-  // What the store itself finds under the name decides too, so that a section is never
-  // taken for new, and removed on a failure, because the plan missed it.
-  for (std::size_t i = 0; i < plan.items.size(); ++i) {
-    before[i].sectionExisted = plan.items[i].replaces || !before[i].values.empty();
-  }
+  undo.Finish();
   try {
     references.Store().WriteGroup([&] {
       std::size_t done = 0;
@@ -807,25 +991,24 @@ void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
   } catch (...) {
     // Whatever ended the writes (a refused write, a cancel, no memory left), the portable
     // store has rolled the group back; the registry keeps what was written before, so each
-    // value that differs from before is put back. Keys that are not a reference's own are
-    // never touched.
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      const Before& b = before[i];
+    // value that differs from before is put back. What the store itself found under a name
+    // decides too, so that a section is never taken for new, and removed, because the plan
+    // missed it.
+    undo.Visit([&](std::size_t item, const std::vector<std::optional<std::string>>& values) {
+      try {
+        PutBack(references, plan.items[item].name, values);
+      } catch (const StoreError&) {
+      }
+    });
+    const std::vector<std::optional<std::string>> none(keys.size());
+    for (std::size_t i = 0; i < plan.items.size(); ++i) {
+      if (undo.Recorded(i)) continue;
       const std::string& name = plan.items[i].name;
       try {
-        if (!b.sectionExisted) {
-          if (!PresentReferenceKeys(references, name).empty()) references.DeleteReference(name);
-          continue;
-        }
-        const std::string section = ReferenceStore::SectionFor(name);
-        const std::set<std::string> present = PresentReferenceKeys(references, name);
-        for (const std::string& key : ReferenceKeys()) {
-          const auto old = b.values.find(key);
-          if (old == b.values.end()) {
-            if (present.count(key)) references.Store().DeleteValue(kApplication, section, key);
-          } else if (!present.count(key) || references.ReadKey(name, key) != old->second) {
-            references.Store().WriteValue(kApplication, section, key, old->second);
-          }
+        if (plan.items[i].replaces) {
+          PutBack(references, name, none);
+        } else if (!PresentReferenceKeys(references, name).empty()) {
+          references.DeleteReference(name);
         }
       } catch (const StoreError&) {
       }

@@ -172,7 +172,9 @@ class ImportCancelled : public StoreError {
 // Writes every reference of a plan that CanImport(), each with the editor's write, in time
 // linear in the plan's size, with the values VisitImportValues reads. All of them or none: a
 // failure throws StoreError (a cancel ImportCancelled, a file that can no longer be read
-// FileError) after putting back exactly what every replaced reference held.
+// FileError) after putting back exactly what every replaced reference held. What they held is
+// set aside in a ScratchFile, not in memory, before the first write; a scratch file that
+// cannot be made or written throws StoreError with nothing written.
 void ApplyImport(ReferenceStore& references, const ImportPlan& plan,
                  const ImportProgress& progress = {});
 

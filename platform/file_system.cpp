@@ -6,9 +6,11 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string_view>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -102,11 +104,15 @@ unsigned long CurrentProcess() {
 // The number in a temporary's name is drawn afresh for each one, so that nobody can plant
 // a file (or a link) under the name the next write will use; the file is made exclusively
 // anyway, and a name that exists is drawn again.
-std::string TemporaryName(const std::string& target) {
+std::uint32_t DrawNameNumber() {
   static std::atomic<unsigned long long> mixed{std::random_device{}()};
   thread_local std::mt19937_64 draw(std::random_device{}() ^
                                     mixed.fetch_add(0x9E3779B97F4A7C15ull));
-  const auto number = static_cast<std::uint32_t>(draw() >> 32);
+  return static_cast<std::uint32_t>(draw() >> 32);
+}
+
+std::string TemporaryName(const std::string& target) {
+  const std::uint32_t number = DrawNameNumber();
   return FolderOf(target) + "~" + BaseNameOf(target) + std::string(kTemporaryMark) +
          std::to_string(CurrentProcess()) + "." + std::to_string(number) +
          std::string(kTemporaryEnd);
@@ -672,6 +678,124 @@ std::optional<std::uint64_t> OrdinaryFileSize(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 #endif
+}
+
+// Scratch files are named "corvane-scratch.PID.N.tmp", N drawn afresh for each one, so that
+// nobody can plant a file or a link under the name; the file is made exclusively anyway, and
+// a name that exists is drawn again.
+namespace {
+
+std::filesystem::path ScratchName(const std::filesystem::path& folder) {
+  return folder / ("corvane-scratch." + std::to_string(CurrentProcess()) + "." +
+                   std::to_string(DrawNameNumber()) + ".tmp");
+}
+
+}  // namespace
+
+ScratchFile::~ScratchFile() {
+#ifdef _WIN32
+  if (handle_) CloseHandle(handle_);
+#else
+  if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+std::string ScratchFile::Create() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  if (error) return "there is no temporary folder";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = ScratchName(folder);
+#ifdef _WIN32
+    // Nobody else may open it while it is in use, and the system deletes it with the last
+    // handle; the user's temporary folder gives it the owner's access alone.
+    HANDLE file =
+        CreateFileW(name.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      handle_ = file;
+      return {};
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return "no file can be made in the temporary folder";
+#else
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      ::unlink(name.c_str());
+      fd_ = fd;
+      return {};
+    }
+    if (errno != EEXIST) {
+      return "no file can be made in the temporary folder: " + SystemReason(errno);
+    }
+#endif
+  }
+  return "no file can be made in the temporary folder";
+}
+
+bool ScratchFile::Append(std::string_view bytes) {
+#ifdef _WIN32
+  if (!handle_) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const std::uint64_t at = size_ + done;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!WriteFile(handle_, bytes.data() + done, part, &wrote, &where) || wrote == 0) return false;
+    done += wrote;
+  }
+#else
+  if (fd_ < 0) return false;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t wrote =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(size_ + done));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (wrote == 0) return false;
+    done += static_cast<std::size_t>(wrote);
+  }
+#endif
+  size_ += bytes.size();
+  return true;
+}
+
+std::optional<std::size_t> ScratchFile::ReadAt(std::uint64_t offset, char* buffer,
+                                               std::size_t size) {
+  std::size_t have = 0;
+#ifdef _WIN32
+  if (!handle_) return std::nullopt;
+  while (have < size) {
+    const std::uint64_t at = offset + have;
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size - have, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(handle_, buffer + have, part, &got, &where)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    have += got;
+  }
+#else
+  if (fd_ < 0) return std::nullopt;
+  while (have < size) {
+    const ssize_t got = ::pread(fd_, buffer + have, size - have, static_cast<off_t>(offset + have));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+#endif
+  return have;
 }
 
 }  // namespace corvane

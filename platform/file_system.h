@@ -81,6 +81,36 @@ using FileContentsProducer =
     std::function<void(const std::function<bool(std::string_view part)>& write)>;
 std::string ReplaceFileContentsWith(const std::string& path, const FileContentsProducer& produce);
 
+// A private file for data that a process sets aside and reads back itself, instead of
+// holding it in memory: made exclusively under a name nobody can foresee in the system's
+// temporary folder, readable and writable by its owner alone, and gone once closed, whatever
+// ended the work (POSIX: its name is removed the moment it is made; Windows: it is deleted
+// when its handle closes, a killed process's too).
+class ScratchFile {
+ public:
+  ScratchFile() = default;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  ~ScratchFile();
+
+  // Empty when made, otherwise the reason, for the user.
+  std::string Create();
+  // Adds bytes at the end; false when the write failed (a full disk).
+  bool Append(std::string_view bytes);
+  // The bytes appended so far.
+  std::uint64_t Size() const { return size_; }
+  // Reads up to size bytes from offset on: the number read, nullopt when the read failed.
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, char* buffer, std::size_t size);
+
+ private:
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int fd_ = -1;
+#endif
+  std::uint64_t size_ = 0;
+};
+
 // A file that cannot be read or written: what() says which and why, for the user.
 class FileError : public std::runtime_error {
  public:

@@ -40,6 +40,7 @@ GOALS = {
     "cli_list_json_100k": [("ratio", 2.0)],
     "cli_export_memory": [("max", 64.0)],
     "cli_import_memory": [("max", 512.0)],
+    "cli_import_replace_memory": [("max", 512.0)],
     "overlay_walk_1m": [("ratio", 1.25)],
     "listing_10k": [("ratio", 3.0), ("max", 100.0)],
     "category_names": [("max", 1.0)],

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,115 @@ TEST(RegistryFileImport, AFailurePartWayPutsBackWhatItHadWritten) {
     EXPECT_EQ(store.ReadValue("NIMBRA", "Address Books\\Office", "Extra", ""), "kept");
     EXPECT_TRUE(PresentReferenceKeys(references, "New One").empty());
   }
+}
+
+// Points the system's temporary folder at another folder while it lives.
+class TemporaryFolderAt {
+ public:
+  explicit TemporaryFolderAt(const std::string& folder) {
+    if (const char* old = std::getenv(kVariable)) old_ = old;
+    Set(folder);
+  }
+  ~TemporaryFolderAt() { Set(old_); }
+
+ private:
+#ifdef _WIN32
+  static constexpr char kVariable[] = "TMP";
+  static void Set(const std::string& value) {
+    _putenv((std::string(kVariable) + "=" + value).c_str());
+  }
+#else
+  static constexpr char kVariable[] = "TMPDIR";
+  static void Set(const std::string& value) {
+    value.empty() ? ::unsetenv(kVariable) : ::setenv(kVariable, value.c_str(), 1);
+  }
+#endif
+  std::string old_;
+};
+
+// Every section below Address Books with each of its reference keys and the one other key
+// the stores here hold, in the store's order.
+std::vector<std::pair<std::string, std::map<std::string, std::string>>> AddressBooks(
+    const ReferenceStore& references) {
+  std::vector<std::pair<std::string, std::map<std::string, std::string>>> sections;
+  for (const std::string& name : references.ListSections()) {
+    std::map<std::string, std::string> values;
+    std::vector<std::string> keys = ReferenceKeys();
+    keys.push_back("Extra");
+    for (const std::string& key : keys) {
+      const std::string section = ReferenceStore::SectionFor(name);
+      const std::string value = references.Store().ReadValue("NIMBRA", section, key, "\x01");
+      if (value != "\x01") values.emplace(key, value);
+    }
+    sections.emplace_back(name, std::move(values));
+  }
+  return sections;
+}
+
+// A replacing import that fails after writing part of several references (or is cancelled
+// after writing them all) leaves every section exactly as it was, each reference's keys
+// missing where they were missing, and nothing in the temporary folder; one whose undo data
+// cannot be set aside writes nothing at all.
+TEST(RegistryFileImport, AFailedReplacementOfSeveralLeavesTheStoreAsItWasAndNoTemporary) {
+  struct Case {
+    int writesLeft;  // -1: every write succeeds
+    bool cancel;
+  };
+  const std::vector<Case> cases = {{2, false}, {13, false}, {24, false}, {31, false}, {-1, true}};
+  for (const int others : {0, 20}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << others << " others, " << c.writesLeft << " writes");
+      testing::TempFolder temporary;
+      TemporaryFolderAt pointed(temporary.Path());
+      FailingStore store;
+      ReferenceStore references(store);
+      PutReference(store, "Alpha");
+      store.Put("Address Books\\Alpha", "Extra", "kept");
+      PutReference(store, "Beta", "E:\\~phone.isd");
+      store.Put("Address Books\\Beta", "SearchField", "03");
+      store.Put("Address Books\\Beta", "SearchValue", "A");
+      store.Put("Address Books\\Beta", "SearchLogic", "BT");
+      store.Put("Address Books\\Beta", "SearchValueTwo", "M");
+      store.Put("Address Books\\Gamma", "DisplayName", "Gamma");
+      store.Put("Address Books\\Gamma", "Path", "F:\\~phone.isd");
+      for (int i = 0; i < others; ++i) PutReference(store, "Other " + std::to_string(i));
+      const auto before = AddressBooks(references);
+
+      RegistryFileContents contents;
+      for (const std::string name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+        contents.references.push_back({name,
+                                       {{"DisplayName", name},
+                                        {"Path", "D:\\" + name + "\\~phone.isd"},
+                                        {"EmailField", "0"},
+                                        {"DisplayNameFormat", "F L"}}});
+      }
+      const ImportPlan plan = PlanImport(references, contents);
+      ASSERT_TRUE(plan.CanImport()) << ::testing::PrintToString(DescribeImport(plan));
+      store.writesLeft = c.writesLeft;
+      const ImportProgress cancel = [](std::size_t, std::size_t) { return false; };
+      EXPECT_THROW(ApplyImport(references, plan, c.cancel ? cancel : ImportProgress{}), StoreError);
+      EXPECT_EQ(AddressBooks(references), before);
+      EXPECT_TRUE(testing::FolderEntries(temporary.Path()).empty());
+    }
+  }
+
+  testing::TempFolder temporary;
+  TemporaryFolderAt pointed(temporary.File("missing"));
+  testing::MemorySettingsStore store;
+  ReferenceStore references(store);
+  PutReference(store, "Alpha");
+  RegistryFileContents contents;
+  contents.references = {{"Alpha",
+                          {{"DisplayName", "Alpha"},
+                           {"Path", "D:\\~phone.isd"},
+                           {"EmailField", "0"},
+                           {"DisplayNameFormat", "F L"}}}};
+  const ImportPlan plan = PlanImport(references, contents);
+  ASSERT_TRUE(plan.CanImport());
+  store.log.clear();
+  EXPECT_THROW(ApplyImport(references, plan), StoreError);
+  EXPECT_TRUE(store.log.empty());
+  EXPECT_EQ(references.ReadKey("Alpha", "Path"), "C:\\Nimbra\\~phone.isd");
 }
 
 // The import takes a name for the one the store keeps under another letter case, Latin-1
