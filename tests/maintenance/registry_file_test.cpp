@@ -443,7 +443,8 @@ TEST(RegistryFileImport, AFailedReplacementOfSeveralLeavesTheStoreAsItWasAndNoTe
       store.Put("Address Books\\Beta", "SearchLogic", "BT");
       store.Put("Address Books\\Beta", "SearchValueTwo", "M");
       store.Put("Address Books\\Gamma", "DisplayName", "Gamma");
-      store.Put("Address Books\\Gamma", "Path", "F:\\~phone.isd");
+      // Several times longer than the parts in which the undo reads back what it set aside.
+      store.Put("Address Books\\Gamma", "Path", "F:\\" + std::string(200000, 'p') + "\\~phone.isd");
       for (int i = 0; i < others; ++i) PutReference(store, "Other " + std::to_string(i));
       const auto before = AddressBooks(references);
 
