@@ -356,23 +356,6 @@ std::string PlaceBytes(const Target& target, const FileContentsProducer& produce
 
 }  // namespace
 
-bool EditFileInPlace(const std::string& path, std::size_t spare,
-                     const std::function<std::optional<bool>(std::string& bytes)>& edit) {
-  Target target;
-  if (!CheckTarget(path, target).empty()) return false;
-  std::string edited;
-  if (target.exists && !ReadOrdinaryFile(path, kAnyFileSize, edited, spare).empty()) {
-    return false;
-  }
-  const std::optional<bool> changed = edit(edited);
-  if (!changed) return false;
-  if (target.exists && !*changed) {
-    RemoveLeftoverTemporaries(path);
-    return true;
-  }
-  return PlaceBytes(target, WholeBytes(edited)).empty();
-}
-
 #else
 
 namespace {
@@ -555,6 +538,8 @@ std::string PlaceBytes(const Target& target, const FileContentsProducer& produce
 
 }  // namespace
 
+#endif
+
 bool EditFileInPlace(const std::string& path, std::size_t spare,
                      const std::function<std::optional<bool>(std::string& bytes)>& edit) {
   Target target;
@@ -571,8 +556,6 @@ bool EditFileInPlace(const std::string& path, std::size_t spare,
   }
   return PlaceBytes(target, WholeBytes(edited)).empty();
 }
-
-#endif
 
 std::string ReadOrdinaryFile(const std::string& path, std::uint64_t limit, std::string& bytes,
                              std::size_t spare) {
