@@ -29,6 +29,21 @@
 
 namespace corvane_bench {
 
+#ifndef _WIN32
+// One memory line of /proc/self/status in MB, read by format ("VmRSS: %lf kB"); 0 when absent.
+inline double StatusMB(const char* format) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::sscanf(line, format, &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes / 1024.0;
+}
+#endif
+
 // The peak resident memory of this process so far, in MB: on Windows its peak working set
 // (under Wine, the high-water mark of the Linux process that runs it).
 inline double PeakResidentMB() {
@@ -38,15 +53,7 @@ inline double PeakResidentMB() {
   if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
   return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
 #else
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kilobytes = 0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmHWM: %lf kB", &kilobytes) == 1) break;
-  }
-  std::fclose(status);
-  return kilobytes / 1024.0;
+  return StatusMB("VmHWM: %lf kB");
 #endif
 }
 
@@ -125,15 +132,7 @@ inline double ResidentMB() {
 #ifdef _WIN32
   return 0;
 #else
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  if (!status) return 0;
-  char line[256];
-  double kilobytes = 0;
-  while (std::fgets(line, sizeof line, status)) {
-    if (std::sscanf(line, "VmRSS: %lf kB", &kilobytes) == 1) break;
-  }
-  std::fclose(status);
-  return kilobytes / 1024.0;
+  return StatusMB("VmRSS: %lf kB");
 #endif
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/interleaved.h"
+#include "bench/sample_references.h"
 #include "maintenance/registry_file.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
@@ -38,23 +39,7 @@ namespace {
 
 // The references, each with its phonebook in folder.
 std::vector<corvane::StoredReference> References(int count, const std::string& folder = "Data") {
-  std::vector<corvane::StoredReference> references;
-  references.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Reference %06d", i);
-    references.push_back({name,
-                          {{"DisplayName", name},
-                           {"Path", "C:\\Nimbra\\" + folder + "\\~phone.isd"},
-                           {"EmailField", "0"},
-                           {"EmailType", "SMTP"},
-                           {"DisplayNameFormat", "L, F"},
-                           {"SearchField", ""},
-                           {"SearchValue", ""},
-                           {"SearchLogic", ""},
-                           {"OmitBlankAddresses", "N"}}});
-  }
-  return references;
+  return corvane_bench::SampleReferences(count, folder);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

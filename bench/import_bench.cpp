@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/interleaved.h"
+#include "bench/sample_references.h"
 #include "maintenance/registry_file.h"
 #include "platform/settings_store.h"
 #include "store/reference_store.h"
@@ -24,23 +25,7 @@ constexpr int kReferences = 100000;
 
 // A registry file of the references, each with its phonebook in folder.
 std::string ExportedFile(const std::string& folder) {
-  std::vector<corvane::StoredReference> references;
-  references.reserve(kReferences);
-  for (int i = 0; i < kReferences; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Reference %06d", i);
-    references.push_back({name,
-                          {{"DisplayName", name},
-                           {"Path", "C:\\Nimbra\\" + folder + "\\~phone.isd"},
-                           {"EmailField", "0"},
-                           {"EmailType", "SMTP"},
-                           {"DisplayNameFormat", "L, F"},
-                           {"SearchField", ""},
-                           {"SearchValue", ""},
-                           {"SearchLogic", ""},
-                           {"OmitBlankAddresses", "N"}}});
-  }
-  return corvane::RegistryFileBytes(references);
+  return corvane::RegistryFileBytes(corvane_bench::SampleReferences(kReferences, folder));
 }
 
 bool Import(corvane::SettingsStore& store, const std::string& bytes) {

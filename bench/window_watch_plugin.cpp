@@ -62,11 +62,11 @@ class WindowWatchPlugin : public QGenericPlugin {
   Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "window_watch.json")
 
  public:
-  QObject* create(const QString& key, const QString& specification) override {
+  QObject* create(const QString& key, const QString& parameters) override {
     if (key.compare(QLatin1String("corvanewatch"), Qt::CaseInsensitive) != 0) return nullptr;
-    const qsizetype equals = specification.indexOf(QLatin1Char('='));
-    const QString mode = specification.left(equals);
-    const QString name = equals < 0 ? QString() : specification.mid(equals + 1);
+    const qsizetype equals = parameters.indexOf(QLatin1Char('='));
+    const QString mode = parameters.left(equals);
+    const QString name = equals < 0 ? QString() : parameters.mid(equals + 1);
     if (name.isEmpty()) _exit(8);
     if (mode == QLatin1String("ready")) return new KeyByName(name);
     if (mode == QLatin1String("paint")) {
