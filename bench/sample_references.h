@@ -11,7 +11,8 @@
 
 namespace corvane_bench {
 
-inline std::vector<corvane::StoredReference> SampleReferences(int count, const std::string& folder) {
+inline std::vector<corvane::StoredReference> SampleReferences(int count,
+                                                              const std::string& folder) {
   std::vector<corvane::StoredReference> references;
   references.reserve(count);
   for (int i = 0; i < count; ++i) {
